@@ -1,0 +1,4 @@
+#include "font.h"
+namespace platform {
+const Glyph& glyph(char) { static const Glyph blank{}; return blank; }
+}  // namespace platform
