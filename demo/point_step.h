@@ -1,0 +1,137 @@
+// The point step: every moving point is integrated with drag, water and
+// gravity, pushed off the points of other bodies, lifted in the water,
+// stopped at the window's edges and drawn; then offered to the pick of the
+// point nearest to the mouse. Point by point: a point is finished before the
+// next is touched, though a later point's contacts can still move it.
+#pragma once
+
+#include <cmath>
+
+#include "demo/world.h"
+
+namespace demo {
+
+// Single-precision constants, widened where they meet double intermediates.
+constexpr float WaterLine = 400;  // below it (greater y) a point is in the water
+constexpr float Drag = 0.995f;
+constexpr float WaterDrag = 0.01f;  // taken off Drag in the water
+constexpr float LiftFactor = 0.1f;
+constexpr float LiftDepthDivisor = 10;
+constexpr float RightEdge = 800;
+constexpr float LeftEdge = 0;
+constexpr float Floor = 600;
+
+// Position (Verlet) integration: the motion is what moved since the last
+// step, damped more in the water; gravity is added to the position alone.
+template <class S>
+void Integrate(Verlet<typename S::Real>& p) {
+    using Real = typename S::Real;
+    p.Collided = 0;
+    const double w = p.Y > WaterLine ? 1.0 : 0.0;
+    const double f = double(Drag) - double(WaterDrag) * w;
+    p.VX = Real((double(p.X) - double(p.OX)) * f);
+    p.VY = Real((double(p.Y) - double(p.OY)) * f);
+    p.OX = p.X;
+    p.OY = p.Y;
+    p.X = Real(double(p.X) + double(p.VX));
+    p.Y = Real(double(p.Y) + double(p.VY) + double(S::gravity));
+}
+
+// Pushes p and one point q of another body apart by their whole overlap:
+// each moves r - d away from the other, a fixed q not at all. Positions
+// only, so the push carries into the next motion.
+template <class Real>
+void PushApart(Verlet<Real>& p, Verlet<Real>& q) {
+    const float dx = float(double(p.X) - double(q.X));
+    const float dy = float(double(p.Y) - double(q.Y));
+    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    const double r = double(p.Siz) + double(q.Siz);
+    if (!(d < r) || d == 0) return;
+    const double tx = (d - r) * (dx / d);
+    const double ty = (d - r) * (dy / d);
+    p.X = Real(double(p.X) - tx);
+    p.Y = Real(double(p.Y) - ty);
+    if (q.active == 1) {
+        q.X = Real(double(q.X) + tx);
+        q.Y = Real(double(q.Y) + ty);
+    }
+}
+
+// Every pair sees the positions the pairs before it left.
+template <class Real>
+void CollidePoint(Lists<Real>& lists, Verlet<Real>& p) {
+    for (Verlet<Real>& q : lists.VerletList) {
+        if (q.ID != p.ID) PushApart(p, q);
+    }
+}
+
+// A lift on the previous position alone, growing with depth, falling with mass.
+template <class Real>
+void Lift(Verlet<Real>& p) {
+    if (!(p.Y > WaterLine)) return;
+    const double depth = double(WaterLine) - double(p.Y);  // negative below the line
+    p.OY = Real(double(p.OY) - double(LiftFactor) * (depth / double(LiftDepthDivisor)) *
+                                   (1.0 / double(p.mass)));
+}
+
+// The overshoot past an edge, kept in the previous position, becomes the
+// next step's motion back into the window; the speed before it is dropped.
+template <class Real>
+void StopAtEdges(Verlet<Real>& p) {
+    if (double(p.X) + double(p.Siz) > double(RightEdge)) {
+        p.OX = p.X;
+        p.X = Real(double(RightEdge) - double(p.Siz));
+    } else if (double(p.X) - double(p.Siz) < double(LeftEdge)) {
+        p.OX = p.X;
+        p.X = Real(double(LeftEdge) + double(p.Siz));
+    }
+    if (double(p.Y) + double(p.Siz) > double(Floor)) {
+        p.OY = p.Y;
+        p.Y = Real(double(Floor) - double(p.Siz));
+    }
+}
+
+template <class Real>
+void DrawPoint(platform::Platform& gfx, const Verlet<Real>& p) {
+    gfx.setAlpha(p.alpha);
+    const double diameter = 2.0 * double(p.Siz);
+    gfx.drawOval(float(double(p.X) - double(p.Siz)), float(double(p.Y) - double(p.Siz)),
+                 float(diameter), float(diameter));
+}
+
+// A running minimum over the list, from the distance remembered since the
+// last reset: only a strictly nearer point takes the pick.
+template <class S>
+void Pick(World<S>& w, Verlet<typename S::Real>& p) {
+    using Real = typename S::Real;
+    const Real ex = Real(double(p.X) - double(w.gfx.mouseX()));
+    const Real ey = Real(double(p.Y) - double(w.gfx.mouseY()));
+    const double dist = std::sqrt(double(ex) * double(ex) + double(ey) * double(ey));
+    if (dist < double(w.NearestDist)) {
+        w.NearestDist = float(dist);
+        w.Selected = &p;
+    }
+}
+
+template <class S>
+void UpdateVerlets(World<S>& w) {
+    platform::Platform& gfx = w.gfx;
+    gfx.setScale(1, 1);
+    gfx.setRotation(0);
+    gfx.setAlpha(1);
+    gfx.setBlend(platform::Alpha);
+    gfx.setColor(255, 255, 255);
+    for (Verlet<typename S::Real>& p : w.VerletList) {
+        if (p.active == 1) {
+            Integrate<S>(p);
+            CollidePoint(w, p);
+            Lift(p);
+            StopAtEdges(p);
+            DrawPoint(gfx, p);
+        }
+        if (p.active != 0) Pick(w, p);
+    }
+    gfx.setAlpha(1);
+}
+
+}  // namespace demo

@@ -1,0 +1,56 @@
+// The stick relaxation: passes over every stick in creation order, each
+// stick moving its two ends along the line between them back towards its
+// rest length, the lighter end moving more. Gauss-Seidel: a stick reads the
+// positions the sticks before it left. Only X and Y change, so a correction
+// carries into the next motion.
+#pragma once
+
+#include <cmath>
+
+#include "demo/world.h"
+
+namespace demo {
+
+// softening 1 is a full pass; n removes 1/n of the excess length.
+template <class Real>
+void RelaxStick(Constraint<Real>& stick, double softening) {
+    Verlet<Real>& v1 = *stick.v1;
+    Verlet<Real>& v2 = *stick.v2;
+    const double m1 = v1.mass;
+    const double m2 = v2.mass;
+    // Each end moves in proportion to the other end's mass.
+    const float w1 = float(m1 / (m1 + m2) * 2.0);
+    const float w2 = float(m2 / (m1 + m2) * 2.0);
+    float dx = float(double(v1.X) - double(v2.X));
+    float dy = float(double(v1.Y) - double(v2.Y));
+    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    // The fraction of the present distance by which the stick is too long.
+    const double k = (d == 0 || std::isnan(d)) ? 0.0 : (d - double(stick.Length)) / d;
+    // Halved, so the weights' factor 2 cancels and both ends share one excess.
+    dx = float(double(dx) * 0.5);
+    dy = float(double(dy) * 0.5);
+    if (v1.active == 1) {
+        v1.X = Real(double(v1.X) - k * dx * w2 / softening);
+        v1.Y = Real(double(v1.Y) - k * dy * w2 / softening);
+    }
+    if (v2.active == 1) {
+        v2.X = Real(double(v2.X) + k * dx * w1 / softening);
+        v2.Y = Real(double(v2.Y) + k * dy * w1 / softening);
+    }
+}
+
+template <class S>
+void UpdateConstraints(World<S>& w) {
+    for (int pass = 1; pass <= S::relaxPasses; ++pass) {
+        const double softening = pass <= S::softenedPasses ? S::softening : 1.0;
+        for (Constraint<typename S::Real>& stick : w.ConstraintList) {
+            RelaxStick(stick, softening);
+            if constexpr (S::drawSticks) {
+                w.gfx.drawLine(float(stick.v1->X), float(stick.v1->Y), float(stick.v2->X),
+                               float(stick.v2->Y));
+            }
+        }
+    }
+}
+
+}  // namespace demo

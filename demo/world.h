@@ -1,0 +1,42 @@
+// All of one program's state in one object: the lists and counts, the pick
+// shared by the point step, the pull and the mouse line, the box picture,
+// the frame timer and the frame-time statistics. A test builds a fresh one
+// in a line.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/records.h"
+#include "platform/platform.h"
+
+namespace demo {
+
+template <class Settings>
+struct World : Lists<typename Settings::Real> {
+    using S = Settings;
+    using Real = typename Settings::Real;
+    using Point = Verlet<Real>;
+    using Stick = Constraint<Real>;
+
+    explicit World(platform::Platform& platform) : gfx(platform) {}
+
+    platform::Platform& gfx;
+
+    // The point picked nearest to the mouse and its distance as the pick
+    // stored it; nothing is picked until the first point step.
+    Point* Selected = nullptr;
+    float NearestDist = 10000.0f;
+
+    Point* Kicked = nullptr;  // the point the arrow keys nudge, where there are resting bodies
+
+    platform::Image PhysImg;  // the box picture; none if it failed to load
+    int BoxCounter = 0;       // body number of the last box dropped; boxes start at 3
+
+    // Frame-time statistics, in ms.
+    platform::Timer FrameTimer;
+    std::int32_t FpsTime = 0;  // clock reading the measurement runs from
+    std::int32_t MaxFrameMs = 0;
+    std::int32_t MinFrameMs = 100;
+};
+
+}  // namespace demo
