@@ -136,7 +136,10 @@ bool RecordingPlatform::mouseDown(int button) {
     return button == platform::MouseLeft && input.leftDown;
 }
 
-int RecordingPlatform::mouseX() { return input.mouseX; }
+int RecordingPlatform::mouseX() {
+    if (beforeMouseX) beforeMouseX(*this);
+    return input.mouseX;
+}
 int RecordingPlatform::mouseY() { return input.mouseY; }
 
 std::uint32_t RecordingPlatform::millisecs() { return clock; }

@@ -50,6 +50,9 @@ public:
     std::function<void(RecordingPlatform&, int frame)> beforeFrame;
     // Escape counts as held once this many frames have been shown.
     int escapeAfterFrames = -1;
+    // Called at every mouseX() before it answers: each input query handles
+    // the pending events, so the mouse can move between two queries of a frame.
+    std::function<void(RecordingPlatform&)> beforeMouseX;
 
     std::uint32_t clock = 0;        // ms
     std::deque<int> waitMs;         // what each timer wait adds to the clock, in turn
