@@ -1,1 +1,432 @@
+#include "sdl_platform.h"
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "font.h"
+#include "png_loader.h"
+#include "sdl_keys.h"
+#include "sdl_oval.h"
+#include "sdl_video.h"
+
+namespace platform {
+
+void SdlDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+
+namespace {
+
+// How the current blend mode and alpha reach SDL.
+struct Paint {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 alpha = 255;
+    bool visible = true;  // false when drawing would change no pixel
+};
+
+Paint paintFor(int blend, float alpha) {
+    const auto weight = static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+    switch (blend) {
+        case Masked: return {SDL_BLENDMODE_BLEND, 255, alpha >= 0.5f};
+        case Alpha: return {SDL_BLENDMODE_BLEND, weight, weight > 0};
+        case Additive: return {SDL_BLENDMODE_ADD, weight, weight > 0};
+        case Multiply: return {SDL_BLENDMODE_MUL, weight, weight > 0};
+        default: return {SDL_BLENDMODE_NONE, 255, true};  // Solid, and codes it does not know
+    }
+}
+
+// The platform's mouse button number of an SDL button, 0 for others.
+int buttonNumber(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 3;
+        default: return 0;
+    }
+}
+
+// The glyph atlas holds every char value in a 16 by 16 grid of cells.
+constexpr int AtlasColumns = 16;
+
+SDL_Rect glyphCell(char c) {
+    const int index = static_cast<unsigned char>(c);
+    return {index % AtlasColumns * GlyphWidth, index / AtlasColumns * GlyphHeight, GlyphWidth, GlyphHeight};
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(std::string defaultTitle) : appTitle_(std::move(defaultTitle)) {
+    // SDL would turn Ctrl+C into a quit event, which the program ignores:
+    // leave the signal to end the program as it does any other.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+SdlPlatform::~SdlPlatform() {
+    for (const TimerState& timer : timers_) SDL_RemoveTimer(timer.sdlId);
+    images_.clear();
+    glyphAtlas_.reset();
+    renderer_.reset();
+    window_.reset();
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (timersStarted_) SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+}
+
+// --- Window ------------------------------------------------------------------
+
+Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int refresh) {
+    if (window_) return {{}, "a window is already open"};
+    if (!videoStarted_) {
+        std::string reason = startVideo();
+        if (!reason.empty()) return {{}, std::move(reason)};
+        videoStarted_ = true;
+        eventsStarted_ = true;
+        // Typing goes to keys, never to an input method.
+        SDL_StopTextInput();
+    }
+
+    const Uint32 flags = depth == 0 ? 0 : SDL_WINDOW_FULLSCREEN;
+    window_.reset(
+        SDL_CreateWindow(appTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+    if (!window_) return {{}, SDL_GetError()};
+
+    // Lines are drawn point by point on the CPU, so every renderer draws the
+    // same pixels, the last one included.
+    SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "1");
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer_) {
+        std::string reason = SDL_GetError();
+        window_.reset();
+        return {{}, std::move(reason)};
+    }
+
+    buildGlyphAtlas();
+    state_ = {};
+    pacing_ = PacedSchedule(SDL_GetTicks(), refresh);
+    SDL_GetMouseState(&mouseX_, &mouseY_);
+    return {};
+}
+
+void SdlPlatform::setAppTitle(std::string_view title) { appTitle_ = title; }
+
+// --- Drawing state -------------------------------------------------------------
+
+void SdlPlatform::setColor(int r, int g, int b) {
+    state_.r = std::clamp(r, 0, 255);
+    state_.g = std::clamp(g, 0, 255);
+    state_.b = std::clamp(b, 0, 255);
+}
+
+void SdlPlatform::setAlpha(float alpha) { state_.alpha = alpha; }
+void SdlPlatform::setBlend(int mode) { state_.blend = mode; }
+void SdlPlatform::setRotation(float degrees) { state_.rotation = degrees; }
+
+void SdlPlatform::setScale(float x, float y) {
+    state_.scaleX = x;
+    state_.scaleY = y;
+}
+
+// --- Primitives ----------------------------------------------------------------
+
+bool SdlPlatform::preparePrimitive() {
+    if (!renderer_) return false;
+    const Paint paint = paintFor(state_.blend, state_.alpha);
+    if (!paint.visible) return false;
+    SDL_SetRenderDrawBlendMode(renderer_.get(), paint.mode);
+    SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
+                           static_cast<Uint8>(state_.b), paint.alpha);
+    return true;
+}
+
+void SdlPlatform::clear() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+}
+
+void SdlPlatform::drawRect(float x, float y, float width, float height) {
+    if (!preparePrimitive()) return;
+    const SDL_FRect rect{x, y, width, height};
+    SDL_RenderFillRectF(renderer_.get(), &rect);
+}
+
+void SdlPlatform::drawLine(float x1, float y1, float x2, float y2) {
+    if (!preparePrimitive()) return;
+    SDL_RenderDrawLineF(renderer_.get(), x1, y1, x2, y2);
+}
+
+void SdlPlatform::drawOval(float x, float y, float width, float height) {
+    if (!preparePrimitive()) return;
+    ovalRows(x, y, width, height, ovalRows_);
+    if (ovalRows_.empty()) return;
+    SDL_RenderFillRectsF(renderer_.get(), ovalRows_.data(), static_cast<int>(ovalRows_.size()));
+}
+
+void SdlPlatform::drawText(float x, float y, std::string_view text) {
+    if (!renderer_ || !glyphAtlas_) return;
+    Paint paint = paintFor(state_.blend, state_.alpha);
+    if (!paint.visible) return;
+    // A glyph's blank pixels are no part of it, even when drawing solid.
+    if (paint.mode == SDL_BLENDMODE_NONE) paint.mode = SDL_BLENDMODE_BLEND;
+    SDL_Texture* atlas = glyphAtlas_.get();
+    SDL_SetTextureBlendMode(atlas, paint.mode);
+    SDL_SetTextureColorMod(atlas, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
+                           static_cast<Uint8>(state_.b));
+    SDL_SetTextureAlphaMod(atlas, paint.alpha);
+    float left = x;
+    for (const char c : text) {
+        const SDL_Rect cell = glyphCell(c);
+        const SDL_FRect place{left, y, static_cast<float>(GlyphWidth), static_cast<float>(GlyphHeight)};
+        SDL_RenderCopyF(renderer_.get(), atlas, &cell, &place);
+        left += static_cast<float>(GlyphWidth);
+    }
+}
+
+void SdlPlatform::drawImage(Image image, float x, float y, int /*frame: images hold one*/) {
+    if (!renderer_ || image.id <= 0 || image.id > static_cast<int>(images_.size())) return;
+    const Paint paint = paintFor(state_.blend, state_.alpha);
+    if (!paint.visible) return;
+    const LoadedImage& picture = images_[static_cast<std::size_t>(image.id - 1)];
+    SDL_Texture* texture = state_.blend == Masked ? picture.mask.get() : picture.texture.get();
+    SDL_SetTextureBlendMode(texture, paint.mode);
+    SDL_SetTextureColorMod(texture, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
+                           static_cast<Uint8>(state_.b));
+    SDL_SetTextureAlphaMod(texture, paint.alpha);
+
+    const float sx = state_.scaleX;
+    const float sy = state_.scaleY;
+    const float width = static_cast<float>(picture.width) * std::abs(sx);
+    const float height = static_cast<float>(picture.height) * std::abs(sy);
+    if (width == 0.0f || height == 0.0f) return;
+    // SDL mirrors a picture inside its box, which moves the handle to the
+    // mirror place in the box.
+    const float pivotX = sx >= 0.0f ? picture.handleX * sx : width + picture.handleX * sx;
+    const float pivotY = sy >= 0.0f ? picture.handleY * sy : height + picture.handleY * sy;
+    const int flip = (sx < 0.0f ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0.0f ? SDL_FLIP_VERTICAL : 0);
+    const SDL_FRect place{x - pivotX, y - pivotY, width, height};
+    const SDL_FPoint pivot{pivotX, pivotY};
+    SDL_RenderCopyExF(renderer_.get(), texture, nullptr, &place, state_.rotation, &pivot,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlPlatform::showFrame() {
+    if (renderer_) SDL_RenderPresent(renderer_.get());
+}
+
+void SdlPlatform::showFramePaced() {
+    if (!renderer_) return;
+    const std::uint32_t wait = pacing_.next(SDL_GetTicks());
+    if (wait > 0) SDL_Delay(wait);
+    SDL_RenderPresent(renderer_.get());
+}
+
+Pixels SdlPlatform::readPixels() {
+    Pixels picture;
+    if (!renderer_) return picture;
+    SDL_GetRendererOutputSize(renderer_.get(), &picture.width, &picture.height);
+    picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
+    SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.pixels.data(),
+                         picture.width * static_cast<int>(sizeof(Rgba)));
+    return picture;
+}
+
+// --- Images --------------------------------------------------------------------
+
+SdlPtr<SDL_Texture> SdlPlatform::makeTexture(const std::uint8_t* rgba, int width, int height, bool filtered) {
+    SdlPtr<SDL_Texture> texture(
+        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height));
+    if (!texture) return texture;
+    if (SDL_UpdateTexture(texture.get(), nullptr, rgba, width * 4) != 0) return nullptr;
+    SDL_SetTextureScaleMode(texture.get(), filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return texture;
+}
+
+void SdlPlatform::buildGlyphAtlas() {
+    constexpr int width = AtlasColumns * GlyphWidth;
+    constexpr int height = 256 / AtlasColumns * GlyphHeight;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4), 0);
+    for (int index = 0; index < 256; ++index) {
+        const char c = static_cast<char>(index);
+        const SDL_Rect cell = glyphCell(c);
+        const Glyph& rows = glyph(c);
+        for (int row = 0; row < GlyphHeight; ++row) {
+            for (int column = 0; column < GlyphWidth; ++column) {
+                if ((rows[static_cast<std::size_t>(row)] & (0x80 >> column)) == 0) continue;
+                const auto at = static_cast<std::size_t>(((cell.y + row) * width + cell.x + column) * 4);
+                std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>(at), 4, std::uint8_t{255});
+            }
+        }
+    }
+    glyphAtlas_ = makeTexture(rgba.data(), width, height, false);
+}
+
+void SdlPlatform::setAutoMidHandle(bool on) { autoMidHandle_ = on; }
+
+Result<Image> SdlPlatform::loadImage(const std::string& path) {
+    if (!renderer_) return {{}, path + ": no window is open to hold the image"};
+    PngResult png = loadPng(path);
+    if (!png.ok()) return {{}, path + ": " + png.error};
+    RgbaImage& decoded = png.image;
+
+    LoadedImage picture;
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    if (autoMidHandle_) {
+        picture.handleX = static_cast<float>(decoded.width) / 2.0f;
+        picture.handleY = static_cast<float>(decoded.height) / 2.0f;
+    }
+    picture.texture = makeTexture(decoded.pixels.data(), decoded.width, decoded.height, true);
+    for (std::size_t alpha = 3; alpha < decoded.pixels.size(); alpha += 4) {
+        decoded.pixels[alpha] = decoded.pixels[alpha] >= 128 ? 255 : 0;
+    }
+    picture.mask = makeTexture(decoded.pixels.data(), decoded.width, decoded.height, true);
+    if (!picture.texture || !picture.mask) return {{}, path + ": " + SDL_GetError()};
+
+    images_.push_back(std::move(picture));
+    return {Image{static_cast<int>(images_.size())}, {}};
+}
+
+// --- Input ---------------------------------------------------------------------
+
+void SdlPlatform::handlePendingEvents() {
+    if (!eventsStarted_) return;
+    SDL_PumpEvents();
+    // Taken in batches without pumping again: SDL_PollEvent would pump once per event.
+    SDL_Event events[32];
+    int count = 0;
+    while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+        for (int i = 0; i < count; ++i) handleEvent(events[i]);
+    }
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int key = virtualKey(event.key.keysym.sym);
+            if (key == 0 || event.key.repeat != 0) return;
+            int& held = keysHeld_[static_cast<std::size_t>(key)];
+            if (event.type == SDL_KEYDOWN) {
+                ++keyHits_[static_cast<std::size_t>(key)];
+                ++held;
+            } else {
+                held = std::max(0, held - 1);
+            }
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            mouseX_ = event.motion.x;
+            mouseY_ = event.motion.y;
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouseX_ = event.button.x;
+            mouseY_ = event.button.y;
+            buttonsHeld_[static_cast<std::size_t>(buttonNumber(event.button.button))] =
+                event.type == SDL_MOUSEBUTTONDOWN;
+            return;
+        case SDL_WINDOWEVENT:
+            // Releases that happen while another window has the focus never
+            // reach this one.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseHeldInput();
+            return;
+        default:
+            if (event.type == tickEventType_ && tickEventType_ != 0 && event.user.code > 0 &&
+                event.user.code <= static_cast<int>(timers_.size())) {
+                ++timers_[static_cast<std::size_t>(event.user.code - 1)].ticks;
+            }
+            // Everything else, the close box and SDL_QUIT included, changes
+            // nothing: the program decides by itself when to end.
+            return;
+    }
+}
+
+void SdlPlatform::releaseHeldInput() {
+    keysHeld_.fill(0);
+    buttonsHeld_.fill(false);
+}
+
+int SdlPlatform::keyHits(int key) {
+    handlePendingEvents();
+    if (key < 0 || key >= KeyCodes) return 0;
+    return std::exchange(keyHits_[static_cast<std::size_t>(key)], 0);
+}
+
+bool SdlPlatform::keyDown(int key) {
+    handlePendingEvents();
+    return key >= 0 && key < KeyCodes && keysHeld_[static_cast<std::size_t>(key)] > 0;
+}
+
+bool SdlPlatform::mouseDown(int button) {
+    handlePendingEvents();
+    return button >= 1 && button <= 3 && buttonsHeld_[static_cast<std::size_t>(button)];
+}
+
+int SdlPlatform::mouseX() {
+    handlePendingEvents();
+    return mouseX_;
+}
+
+int SdlPlatform::mouseY() {
+    handlePendingEvents();
+    return mouseY_;
+}
+
+// --- Time ----------------------------------------------------------------------
+
+// Runs on SDL's timer thread: it only posts an event, which the program's
+// thread counts when it handles its events.
+std::uint32_t SdlPlatform::postTick(std::uint32_t interval, void* param) {
+    const auto* source = static_cast<const TickSource*>(param);
+    SDL_Event event{};
+    event.type = source->eventType;
+    event.user.code = source->timerId;
+    SDL_PushEvent(&event);
+    return interval;
+}
+
+std::uint32_t SdlPlatform::millisecs() { return SDL_GetTicks(); }
+
+Result<Timer> SdlPlatform::createTimer(int ticksPerSecond) {
+    if (ticksPerSecond <= 0) return {{}, "a timer needs a positive rate, not " + std::to_string(ticksPerSecond)};
+    if (!timersStarted_) {
+        if (SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return {{}, SDL_GetError()};
+        timersStarted_ = true;
+        eventsStarted_ = true;
+    }
+    if (tickEventType_ == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type == static_cast<Uint32>(-1)) return {{}, "SDL has no event type left for timer ticks"};
+        tickEventType_ = type;
+    }
+
+    TimerState timer;
+    timer.source = std::make_unique<TickSource>(TickSource{tickEventType_, static_cast<int>(timers_.size()) + 1});
+    const auto period = static_cast<Uint32>(1000 / ticksPerSecond);
+    timer.sdlId = SDL_AddTimer(std::max<Uint32>(period, 1), postTick, timer.source.get());
+    if (timer.sdlId == 0) return {{}, SDL_GetError()};
+    timers_.push_back(std::move(timer));
+    return {Timer{static_cast<int>(timers_.size())}, {}};
+}
+
+int SdlPlatform::waitTimer(Timer timer) {
+    if (timer.id <= 0 || timer.id > static_cast<int>(timers_.size())) return 0;
+    TimerState& state = timers_[static_cast<std::size_t>(timer.id - 1)];
+    do {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) return 0;
+        handleEvent(event);
+        handlePendingEvents();
+    } while (state.ticks == state.ticksAtLastWait);
+    return state.ticks - std::exchange(state.ticksAtLastWait, state.ticks);
+}
+
+// --- Random source ---------------------------------------------------------------
+
+void SdlPlatform::seedRandom(int seed) { random_.seed(seed); }
+double SdlPlatform::random(double a, double b) { return random_.between(a, b); }
+
+}  // namespace platform

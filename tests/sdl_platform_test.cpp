@@ -1,1 +1,713 @@
+// The SDL platform, headless: SDL's dummy video driver with the software
+// renderer, whose picture is read back before it is shown.
+#include "platform/sdl_platform.h"
+
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/start.h"
+#include "tools/png_writer.h"
+
+namespace platform {
+
+void PrintTo(const Rgba& pixel, std::ostream* out) {
+    *out << "rgba(" << int(pixel.r) << ", " << int(pixel.g) << ", " << int(pixel.b) << ", " << int(pixel.a) << ")";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr Rgba Black{0, 0, 0, 255};
+constexpr Rgba White{255, 255, 255, 255};
+constexpr Rgba Red{255, 0, 0, 255};
+constexpr Rgba Green{0, 255, 0, 255};
+constexpr Rgba Blue{0, 0, 255, 255};
+
+constexpr int WindowWidth = 64;
+constexpr int WindowHeight = 48;
+
+// Colours that went through 8-bit blending may be one step off.
+::testing::AssertionResult near(const Rgba& got, const Rgba& expected, int tolerance = 1) {
+    const auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(got.r, expected.r) || off(got.g, expected.g) || off(got.b, expected.b)) {
+        return ::testing::AssertionFailure()
+               << "expected " << ::testing::PrintToString(expected) << ", got " << ::testing::PrintToString(got);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool lit(const Rgba& pixel) { return pixel.r != 0 || pixel.g != 0 || pixel.b != 0; }
+
+// Ends the test program when a blocking call never returns, rather than
+// leaving ctest to wait for its own time-out.
+class Watchdog {
+public:
+    explicit Watchdog(std::string what, std::chrono::milliseconds limit = 5s)
+        : what_(std::move(what)), thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "watchdog: %s still blocked after %lld ms\n", what_.c_str(),
+                               static_cast<long long>(limit.count()));
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::string what_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+void pushKey(SDL_Keycode key, bool down, bool repeat = false) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void pushPress(SDL_Keycode key) {
+    pushKey(key, true);
+    pushKey(key, false);
+}
+
+void pushWindowEvent(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// Pushes a key press from another thread after a delay: an event that is
+// not a timer tick arriving while the program waits.
+class LatePress {
+public:
+    LatePress(SDL_Keycode key, std::chrono::milliseconds delay)
+        : thread_([key, delay] {
+              std::this_thread::sleep_for(delay);
+              pushPress(key);
+          }) {}
+    ~LatePress() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// An 8-bit RGBA PNG in the test's temporary directory.
+std::string writePicture(const std::string& name, int width, int height, const std::vector<Rgba>& pixels) {
+    std::vector<std::uint8_t> rgba;
+    for (const Rgba& pixel : pixels) rgba.insert(rgba.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
+    const std::string path = ::testing::TempDir() + "sdl_platform_test_" + name + ".png";
+    tools::writePngFile(path, tools::rgbaPicture(width, height, rgba));
+    return path;
+}
+
+class SdlPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Result<Opened> opened = platform.openWindow(WindowWidth, WindowHeight, 0, 60);
+        ASSERT_TRUE(opened.ok()) << opened.error;
+        platform.clear();
+    }
+
+    void fill(const Rgba& colour) {
+        platform.setBlend(Solid);
+        platform.setColor(colour.r, colour.g, colour.b);
+        platform.drawRect(0, 0, WindowWidth, WindowHeight);
+    }
+
+    Rgba pixel(int x, int y) { return platform.readPixels().at(x, y); }
+
+    Image load(const std::string& name, int width, int height, const std::vector<Rgba>& pixels) {
+        const Result<Image> image = platform.loadImage(writePicture(name, width, height, pixels));
+        EXPECT_TRUE(image.ok()) << image.error;
+        EXPECT_NE(image.value.id, 0);
+        return image.value;
+    }
+
+    SdlPlatform platform{"sdl_platform_test"};
+};
+
+// --- Drawing state and primitives ---------------------------------------------
+
+TEST_F(SdlPlatformTest, NewWindowDrawsWhiteOpaqueAndMasked) {
+    platform.drawRect(2, 2, 3, 3);
+    EXPECT_TRUE(near(pixel(3, 3), White));
+    // Masked: below alpha 0.5 nothing at all is drawn.
+    platform.setAlpha(0.49f);
+    platform.drawRect(10, 10, 3, 3);
+    EXPECT_TRUE(near(pixel(11, 11), Black));
+}
+
+TEST_F(SdlPlatformTest, HalfTransparentBlueRectangleOverBlackCoversExactlyItsBox) {
+    platform.setBlend(Alpha);
+    platform.setColor(0, 0, 255);
+    platform.setAlpha(0.5f);
+    platform.drawRect(10, 10, 20, 20);
+    const Pixels picture = platform.readPixels();
+    EXPECT_TRUE(near(picture.at(15, 15), {0, 0, 128, 255}));
+    EXPECT_TRUE(near(picture.at(10, 10), {0, 0, 128, 255}));
+    EXPECT_TRUE(near(picture.at(29, 29), {0, 0, 128, 255}));
+    EXPECT_TRUE(near(picture.at(30, 29), Black));
+    EXPECT_TRUE(near(picture.at(29, 30), Black));
+    EXPECT_TRUE(near(picture.at(9, 10), Black));
+}
+
+struct BlendCase {
+    const char* name;
+    int blend;
+    float alpha;
+    Rgba background;
+    Rgba colour;
+    Rgba expected;
+};
+
+TEST_F(SdlPlatformTest, BlendModesCombineColourAlphaAndBackground) {
+    const BlendCase cases[] = {
+        {"masked at 0.5 is opaque", Masked, 0.5f, Red, Blue, Blue},
+        {"masked at 0.49 draws nothing", Masked, 0.49f, Red, Blue, Red},
+        {"solid ignores the alpha", Solid, 0.2f, Red, Blue, Blue},
+        {"alpha blending weighs by alpha", Alpha, 0.25f, {200, 0, 0, 255}, {0, 0, 200, 255}, {150, 0, 50, 255}},
+        {"additive adds", Additive, 1.0f, Red, Blue, {255, 0, 255, 255}},
+        {"additive weighs by alpha", Additive, 0.5f, {100, 0, 0, 255}, {200, 200, 0, 255}, {200, 100, 0, 255}},
+        {"multiplying multiplies", Multiply, 1.0f, {200, 100, 50, 255}, {128, 255, 0, 255}, {100, 100, 0, 255}},
+    };
+    for (const BlendCase& c : cases) {
+        fill(c.background);
+        platform.setBlend(c.blend);
+        platform.setAlpha(c.alpha);
+        platform.setColor(c.colour.r, c.colour.g, c.colour.b);
+        platform.drawRect(8, 8, 4, 4);
+        EXPECT_TRUE(near(pixel(9, 9), c.expected)) << c.name;
+        EXPECT_TRUE(near(pixel(20, 20), c.background)) << c.name << ": outside the rectangle";
+    }
+}
+
+TEST_F(SdlPlatformTest, TextDrawsTheFontsGlyphsFromItsTopLeftCorner) {
+    const std::string text = "A#";
+    int litPixels = 0;
+    for (const char c : text) {
+        for (const std::uint8_t row : glyph(c)) litPixels += __builtin_popcount(row);
+    }
+    ASSERT_GT(litPixels, 0) << "the font draws nothing for \"" << text << "\": nothing to compare";
+
+    platform.setColor(255, 255, 0);
+    platform.drawText(5, 7, text);
+    const Pixels picture = platform.readPixels();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Glyph& rows = glyph(text[i]);
+        for (int y = 0; y < GlyphHeight; ++y) {
+            for (int x = 0; x < GlyphWidth; ++x) {
+                const bool expected = (rows[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+                const Rgba got = picture.at(5 + static_cast<int>(i) * GlyphWidth + x, 7 + y);
+                EXPECT_TRUE(near(got, expected ? Rgba{255, 255, 0, 255} : Black))
+                    << "'" << text[i] << "' at glyph pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    int litOnScreen = 0;
+    for (const Rgba& p : picture.pixels) litOnScreen += lit(p) ? 1 : 0;
+    EXPECT_EQ(litOnScreen, litPixels) << "pixels lit outside the glyphs' cells";
+}
+
+TEST_F(SdlPlatformTest, LinesDrawBothEndsAndEveryPixelOnce) {
+    struct Case {
+        const char* name;
+        float x1, y1, x2, y2;
+        int lastX, lastY;    // the last pixel
+        int pastX, pastY;    // the next pixel along, not drawn
+        int expectedPixels;  // pixels of the whole line
+    };
+    const Case cases[] = {
+        {"rightwards", 10, 10, 20, 10, 20, 10, 21, 10, 11},
+        {"leftwards", 20, 20, 12, 20, 12, 20, 11, 20, 9},
+        {"downwards", 5, 30, 5, 40, 5, 40, 5, 41, 11},
+        {"diagonal", 30, 5, 40, 15, 40, 15, 41, 16, 11},
+    };
+    platform.setBlend(Alpha);
+    platform.setAlpha(0.5f);
+    for (const Case& c : cases) {
+        platform.clear();
+        platform.drawLine(c.x1, c.y1, c.x2, c.y2);
+        const Pixels picture = platform.readPixels();
+        EXPECT_TRUE(near(picture.at(static_cast<int>(c.x1), static_cast<int>(c.y1)), {128, 128, 128, 255}))
+            << c.name << ": first pixel";
+        EXPECT_TRUE(near(picture.at(c.lastX, c.lastY), {128, 128, 128, 255})) << c.name << ": last pixel";
+        EXPECT_TRUE(near(picture.at(c.pastX, c.pastY), Black)) << c.name << ": beyond the last pixel";
+        // Drawn twice, a half-transparent pixel would come out brighter.
+        int drawn = 0;
+        for (const Rgba& p : picture.pixels) {
+            if (!lit(p)) continue;
+            ++drawn;
+            EXPECT_TRUE(near(p, {128, 128, 128, 255})) << c.name << ": a pixel drawn more than once";
+        }
+        EXPECT_EQ(drawn, c.expectedPixels) << c.name;
+    }
+}
+
+TEST_F(SdlPlatformTest, OvalFillsItsBoxTouchingTheMiddleOfEachSide) {
+    // A box of 30 by 16 at (10, 20): columns 10 to 39, rows 20 to 35.
+    platform.drawOval(10, 20, 30, 16);
+    const Pixels picture = platform.readPixels();
+    for (int y = 0; y < WindowHeight; ++y) {
+        for (int x = 0; x < WindowWidth; ++x) {
+            const bool inBox = x >= 10 && x <= 39 && y >= 20 && y <= 35;
+            if (!inBox) {
+                EXPECT_FALSE(lit(picture.at(x, y))) << "outside the box at (" << x << ", " << y << ")";
+            }
+            // The box is symmetric about its centre, and so are its pixels.
+            EXPECT_EQ(lit(picture.at(x, y)), inBox && lit(picture.at(49 - x, 55 - y)))
+                << "asymmetric at (" << x << ", " << y << ")";
+        }
+    }
+    for (const int row : {27, 28}) {
+        EXPECT_TRUE(lit(picture.at(10, row))) << "left end of middle row " << row;
+        EXPECT_TRUE(lit(picture.at(39, row))) << "right end of middle row " << row;
+    }
+    for (const int column : {24, 25}) {
+        EXPECT_TRUE(lit(picture.at(column, 20))) << "top of middle column " << column;
+        EXPECT_TRUE(lit(picture.at(column, 35))) << "bottom of middle column " << column;
+    }
+    EXPECT_FALSE(lit(picture.at(10, 20))) << "corner of the box";
+    EXPECT_FALSE(lit(picture.at(39, 35))) << "corner of the box";
+}
+
+TEST_F(SdlPlatformTest, TransparentPrimitivesLeaveThePictureUnchanged) {
+    fill({40, 80, 120, 255});
+    platform.setColor(200, 10, 10);
+    platform.drawRect(5, 5, 30, 20);
+    const Pixels before = platform.readPixels();
+    for (const int blend : {Alpha, Additive, Multiply}) {
+        platform.setBlend(blend);
+        platform.setAlpha(0.0f);
+        platform.setColor(255, 255, 255);
+        platform.drawRect(0, 0, 40, 40);
+        platform.drawOval(3, 3, 20, 20);
+        platform.drawLine(0, 0, 50, 40);
+        platform.drawText(1, 1, "Alpha 0");
+        EXPECT_EQ(platform.readPixels().pixels, before.pixels) << "blend " << blend;
+    }
+}
+
+TEST_F(SdlPlatformTest, RotationAndScaleLeavePrimitivesUpright) {
+    platform.setRotation(45.0f);
+    platform.setScale(3.0f, 2.0f);
+    platform.drawRect(10, 10, 4, 4);
+    int drawn = 0;
+    const Pixels picture = platform.readPixels();
+    for (const Rgba& p : picture.pixels) drawn += lit(p) ? 1 : 0;
+    EXPECT_EQ(drawn, 16);
+    EXPECT_TRUE(near(picture.at(10, 10), White));
+    EXPECT_TRUE(near(picture.at(13, 13), White));
+}
+
+// --- Images --------------------------------------------------------------------
+
+// 8 by 6, green, with a red 2 by 2 block in its top-left corner.
+std::vector<Rgba> markedPicture() {
+    std::vector<Rgba> pixels(8 * 6, Green);
+    for (const int at : {0, 1, 8, 9}) pixels[static_cast<std::size_t>(at)] = Red;
+    return pixels;
+}
+
+TEST_F(SdlPlatformTest, ImageTurnsClockwiseAboutItsCentreHandle) {
+    platform.setAutoMidHandle(true);
+    const Image image = load("marked", 8, 6, markedPicture());
+    platform.setBlend(Alpha);
+    platform.setRotation(90.0f);
+    platform.drawImage(image, 30, 20, 0);
+    // Turned a quarter clockwise about (30, 20), the picture stands 6 wide
+    // and 8 high, over columns 27 to 32 and rows 16 to 23, and its top-left
+    // corner has gone to the top right.
+    const Pixels picture = platform.readPixels();
+    EXPECT_TRUE(near(picture.at(32, 16), Red, 8)) << "the marked corner, turned";
+    EXPECT_TRUE(near(picture.at(27, 16), Green, 8)) << "the bottom-left corner, turned to the top left";
+    EXPECT_TRUE(near(picture.at(27, 23), Green, 8)) << "the bottom-right corner, turned to the bottom left";
+    EXPECT_TRUE(near(picture.at(32, 23), Green, 8)) << "the top-right corner, turned to the bottom right";
+    EXPECT_TRUE(near(picture.at(26, 20), Black)) << "left of the turned picture";
+    EXPECT_TRUE(near(picture.at(33, 20), Black)) << "right of the turned picture";
+    EXPECT_TRUE(near(picture.at(30, 15), Black)) << "above the turned picture";
+    EXPECT_TRUE(near(picture.at(30, 24), Black)) << "below the turned picture";
+}
+
+TEST_F(SdlPlatformTest, ImageHandleIsItsTopLeftCornerUnlessCentringIsOn) {
+    const Image image = load("corner", 8, 6, markedPicture());
+    platform.setBlend(Alpha);
+    platform.drawImage(image, 20, 10, 0);
+    EXPECT_TRUE(near(pixel(20, 10), Red));
+    EXPECT_TRUE(near(pixel(27, 15), Green));
+    EXPECT_TRUE(near(pixel(19, 10), Black));
+    EXPECT_TRUE(near(pixel(28, 15), Black));
+}
+
+TEST_F(SdlPlatformTest, ImageScalesAboutItsHandleAndMirrorsAtNegativeScale) {
+    platform.setAutoMidHandle(true);
+    const Image image = load("scaled", 8, 6, markedPicture());
+    platform.setBlend(Alpha);
+    platform.setScale(2.0f, 3.0f);
+    platform.drawImage(image, 32, 24, 0);
+    // 16 by 18 about (32, 24): columns 24 to 39, rows 15 to 32.
+    Pixels picture = platform.readPixels();
+    EXPECT_TRUE(near(picture.at(24, 15), Red, 8));
+    EXPECT_TRUE(near(picture.at(39, 32), Green, 8));
+    EXPECT_TRUE(near(picture.at(23, 24), Black));
+    EXPECT_TRUE(near(picture.at(40, 24), Black));
+    EXPECT_TRUE(near(picture.at(32, 14), Black));
+    EXPECT_TRUE(near(picture.at(32, 33), Black));
+
+    platform.clear();
+    platform.setScale(-1.0f, 1.0f);
+    platform.drawImage(image, 32, 24, 0);
+    // Mirrored about the handle: columns 28 to 35, the mark at the top right.
+    picture = platform.readPixels();
+    EXPECT_TRUE(near(picture.at(35, 21), Red, 8));
+    EXPECT_TRUE(near(picture.at(28, 21), Green, 8));
+    EXPECT_TRUE(near(picture.at(27, 21), Black));
+    EXPECT_TRUE(near(picture.at(36, 21), Black));
+}
+
+TEST_F(SdlPlatformTest, ImageIsTintedByColourAndAlpha) {
+    const Image image = load("white", 4, 4, std::vector<Rgba>(16, White));
+    platform.setBlend(Alpha);
+    platform.setColor(255, 128, 0);
+    platform.drawImage(image, 4, 4, 0);
+    EXPECT_TRUE(near(pixel(5, 5), {255, 128, 0, 255}));
+
+    platform.setAlpha(0.5f);
+    platform.drawImage(image, 20, 4, 0);
+    EXPECT_TRUE(near(pixel(21, 5), {128, 64, 0, 255}));
+}
+
+TEST_F(SdlPlatformTest, MaskedImageShowsOnlyItsMostlyOpaquePixelsAndThoseOpaque) {
+    // Side by side: blue at alpha 200, 128 and 100 of 255.
+    const Image image = load("alphas", 3, 1, {{0, 0, 255, 200}, {0, 0, 255, 128}, {0, 0, 255, 100}});
+    fill(Red);
+    platform.setBlend(Masked);
+    platform.setColor(255, 255, 255);
+    platform.drawImage(image, 10, 10, 0);
+    EXPECT_TRUE(near(pixel(10, 10), Blue)) << "alpha 200: opaque";
+    EXPECT_TRUE(near(pixel(11, 10), Blue)) << "alpha 128, just over half: opaque";
+    EXPECT_TRUE(near(pixel(12, 10), Red)) << "alpha 100: not drawn";
+
+    platform.setAlpha(0.4f);
+    platform.drawImage(image, 10, 20, 0);
+    EXPECT_TRUE(near(pixel(10, 20), Red)) << "masked at alpha 0.4 draws nothing";
+}
+
+TEST_F(SdlPlatformTest, DrawingNoImageOrAnUnknownOneDrawsNothing) {
+    load("known", 4, 4, std::vector<Rgba>(16, White));
+    platform.drawImage(Image{}, 0, 0, 0);
+    platform.drawImage(Image{2}, 0, 0, 0);
+    platform.drawImage(Image{-1}, 0, 0, 0);
+    for (const Rgba& p : platform.readPixels().pixels) ASSERT_FALSE(lit(p)) << ::testing::PrintToString(p);
+}
+
+TEST_F(SdlPlatformTest, MissingImageFileIsAnErrorNamingIt) {
+    const std::string path = ::testing::TempDir() + "sdl_platform_test_no_such_picture.png";
+    const Result<Image> image = platform.loadImage(path);
+    EXPECT_FALSE(image.ok());
+    EXPECT_EQ(image.value.id, 0);
+    EXPECT_EQ(image.error.rfind(path + ": ", 0), 0u) << image.error;
+}
+
+TEST(SdlPlatformWithoutWindowTest, LoadingAnImageBeforeTheWindowOpensIsAnError) {
+    SdlPlatform platform("sdl_platform_test");
+    const std::string path = writePicture("early", 2, 2, std::vector<Rgba>(4, White));
+    const Result<Image> image = platform.loadImage(path);
+    EXPECT_FALSE(image.ok());
+    EXPECT_EQ(image.value.id, 0);
+    EXPECT_NE(image.error.find(path), std::string::npos) << image.error;
+    platform.drawImage(image.value, 0, 0, 0);  // and drawing without a window is harmless
+}
+
+// --- Window --------------------------------------------------------------------
+
+TEST(SdlPlatformWithoutWindowTest, CaptionIsTheTitleCurrentWhenTheWindowOpens) {
+    {
+        SdlPlatform platform("default-name");
+        ASSERT_TRUE(platform.openWindow(WindowWidth, WindowHeight, 0, 60).ok());
+        EXPECT_STREQ(SDL_GetWindowTitle(platform.window()), "default-name");
+    }
+    SdlPlatform platform("default-name");
+    platform.setAppTitle("Before");
+    ASSERT_TRUE(platform.openWindow(WindowWidth, WindowHeight, 0, 60).ok());
+    platform.setAppTitle("After");
+    EXPECT_STREQ(SDL_GetWindowTitle(platform.window()), "Before");
+}
+
+TEST_F(SdlPlatformTest, WindowIsTheSizeAskedForAndNotResizable) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(platform.window(), &width, &height);
+    EXPECT_EQ(width, WindowWidth);
+    EXPECT_EQ(height, WindowHeight);
+    const Uint32 flags = SDL_GetWindowFlags(platform.window());
+    EXPECT_EQ(flags & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+TEST_F(SdlPlatformTest, CloseRequestsAreIgnored) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(platform.keyDown(KeyEscape));
+    EXPECT_EQ(platform.keyHits(KeyEscape), 0);
+    ASSERT_NE(platform.window(), nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(platform.window()) & SDL_WINDOW_HIDDEN, 0u);
+    platform.drawRect(1, 1, 2, 2);
+    EXPECT_TRUE(near(pixel(1, 1), White)) << "still drawing after the close request";
+}
+
+TEST(SdlPlatformWithoutWindowTest, NoDisplayIsReportedInsteadOfAnInvisibleWindow) {
+    // Without a display, and without SDL_VIDEODRIVER asking for a headless
+    // driver, SDL must not slip onto one of those.
+    const std::vector<std::string> names{"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::optional<std::string>> saved;
+    for (const std::string& name : names) {
+        const char* value = std::getenv(name.c_str());
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name.c_str());
+    }
+    std::optional<std::string> driver;
+    Result<Opened> opened;
+    {
+        SdlPlatform platform("sdl_platform_test");
+        opened = platform.openWindow(WindowWidth, WindowHeight, 0, 60);
+        if (opened.ok()) driver = SDL_GetCurrentVideoDriver();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (saved[i]) setenv(names[i].c_str(), saved[i]->c_str(), 1);
+    }
+    if (opened.ok()) {
+        // A real display was found some other way (a console, say).
+        EXPECT_NE(*driver, "offscreen");
+        EXPECT_NE(*driver, "dummy");
+    } else {
+        EXPECT_NE(opened.error.find("no display"), std::string::npos) << opened.error;
+    }
+}
+
+// --- Input ---------------------------------------------------------------------
+
+TEST_F(SdlPlatformTest, KeyHitsCountPressesNotRepeatsAndTheQueryResetsThem) {
+    pushKey(SDLK_SPACE, true);
+    pushKey(SDLK_SPACE, true, true);
+    pushKey(SDLK_SPACE, true, true);
+    EXPECT_TRUE(platform.keyDown(KeySpace));
+    pushKey(SDLK_SPACE, false);
+    EXPECT_FALSE(platform.keyDown(KeySpace));
+    pushPress(SDLK_SPACE);
+    pushPress(SDLK_a);
+    EXPECT_EQ(platform.keyHits(KeySpace), 2);
+    EXPECT_EQ(platform.keyHits(KeySpace), 0) << "the query resets the count";
+    EXPECT_EQ(platform.keyHits(KeyA), 1) << "each key keeps its own count";
+}
+
+TEST_F(SdlPlatformTest, KeysReportTheirWindowsVirtualKeyCodes) {
+    const std::pair<SDL_Keycode, int> cases[] = {
+        {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},    {SDLK_a, 65},        {SDLK_z, 90},     {SDLK_0, 48},
+        {SDLK_9, 57},      {SDLK_LEFT, 37},     {SDLK_UP, 38},       {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},
+        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},    {SDLK_LSHIFT, 16},
+        {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17},    {SDLK_RCTRL, 17},    {SDLK_LALT, 18},  {SDLK_RALT, 18},
+        {SDLK_F1, 112},    {SDLK_F12, 123},
+    };
+    for (const auto& [key, code] : cases) {
+        pushPress(key);
+        EXPECT_EQ(platform.keyHits(code), 1) << SDL_GetKeyName(key) << " as code " << code;
+    }
+}
+
+TEST_F(SdlPlatformTest, ShiftStaysHeldUntilBothShiftKeysAreUp) {
+    pushKey(SDLK_LSHIFT, true);
+    pushKey(SDLK_RSHIFT, true);
+    pushKey(SDLK_LSHIFT, false);
+    EXPECT_TRUE(platform.keyDown(16));
+    pushKey(SDLK_RSHIFT, false);
+    EXPECT_FALSE(platform.keyDown(16));
+}
+
+TEST_F(SdlPlatformTest, MouseReportsPositionAndButtons) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 12;
+    motion.motion.y = 34;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    EXPECT_EQ(platform.mouseX(), 12);
+    EXPECT_EQ(platform.mouseY(), 34);
+
+    const std::pair<Uint8, int> buttons[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3}};
+    for (const auto& [sdlButton, number] : buttons) {
+        SDL_Event press{};
+        press.type = SDL_MOUSEBUTTONDOWN;
+        press.button.button = sdlButton;
+        press.button.x = 20;
+        press.button.y = 21;
+        ASSERT_EQ(SDL_PushEvent(&press), 1);
+        for (int other = 1; other <= 3; ++other) {
+            EXPECT_EQ(platform.mouseDown(other), other == number)
+                << "button " << other << " with " << number << " down";
+        }
+        press.type = SDL_MOUSEBUTTONUP;
+        ASSERT_EQ(SDL_PushEvent(&press), 1);
+        EXPECT_FALSE(platform.mouseDown(number)) << "button " << number << " released";
+    }
+    EXPECT_EQ(platform.mouseX(), 20);
+    EXPECT_EQ(platform.mouseY(), 21);
+}
+
+TEST_F(SdlPlatformTest, LosingFocusReleasesEverythingHeld) {
+    pushKey(SDLK_LEFT, true);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    ASSERT_TRUE(platform.keyDown(KeyLeft));
+    ASSERT_TRUE(platform.mouseDown(MouseLeft));
+
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_FALSE(platform.keyDown(KeyLeft));
+    EXPECT_FALSE(platform.mouseDown(MouseLeft));
+    EXPECT_EQ(platform.keyHits(KeyLeft), 1) << "the press itself still counts";
+}
+
+// --- Time ----------------------------------------------------------------------
+
+TEST(SdlPlatformWithoutWindowTest, ClockCountsMilliseconds) {
+    SdlPlatform platform("sdl_platform_test");
+    const std::uint32_t before = platform.millisecs();
+    SDL_Delay(20);
+    const std::uint32_t elapsed = platform.millisecs() - before;
+    EXPECT_GE(elapsed, 20u);
+    EXPECT_LT(elapsed, 2000u);
+}
+
+TEST(SdlPlatformWithoutWindowTest, TimerNeedsAPositiveRate) {
+    SdlPlatform platform("sdl_platform_test");
+    for (const int rate : {0, -30}) {
+        const Result<Timer> timer = platform.createTimer(rate);
+        EXPECT_FALSE(timer.ok()) << "rate " << rate;
+        EXPECT_EQ(timer.value.id, 0) << "rate " << rate;
+    }
+    const Result<Timer> timer = platform.createTimer(30);
+    EXPECT_TRUE(timer.ok()) << timer.error;
+    EXPECT_NE(timer.value.id, 0);
+    EXPECT_EQ(platform.waitTimer(Timer{}), 0) << "no timer: nothing to wait for";
+}
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+TEST_F(SdlPlatformTest, TimerWaitLastsUntilATickWhateverElseArrives) {
+    const Watchdog watchdog("waitTimer at 5 a second");
+    const Result<Timer> timer = platform.createTimer(5);  // a tick every 200 ms
+    ASSERT_TRUE(timer.ok()) << timer.error;
+    const Clock::time_point start = Clock::now();
+    const LatePress press(SDLK_SPACE, 30ms);
+    EXPECT_EQ(platform.waitTimer(timer.value), 1);
+    EXPECT_GE(millisecondsSince(start), 190.0) << "returned before the first tick";
+    EXPECT_EQ(platform.keyHits(KeySpace), 1) << "the key press that came during the wait";
+}
+
+TEST_F(SdlPlatformTest, TimerWaitReturnsTheTicksSinceThePreviousWait) {
+    const Watchdog watchdog("waitTimer at 10 a second");
+    const Result<Timer> timer = platform.createTimer(10);
+    ASSERT_TRUE(timer.ok()) << timer.error;
+    EXPECT_EQ(platform.waitTimer(timer.value), 1);
+    SDL_Delay(350);  // three more ticks, waiting in the queue
+    EXPECT_GE(platform.waitTimer(timer.value), 3);
+}
+
+TEST_F(SdlPlatformTest, AfterAnOverrunTheWaitStillLastsUntilTheNextEvent) {
+    const Watchdog watchdog("waitTimer after an overrun");
+    const Result<Timer> timer = platform.createTimer(5);
+    ASSERT_TRUE(timer.ok()) << timer.error;
+    EXPECT_EQ(platform.waitTimer(timer.value), 1);
+    // A frame that overruns the period; its input queries count the tick
+    // that arrived meanwhile.
+    SDL_Delay(250);
+    platform.mouseX();
+    // So the count already differs from the previous wait's, yet the wait
+    // blocks until something new arrives: here a key, well before the next tick.
+    const Clock::time_point start = Clock::now();
+    const LatePress press(SDLK_a, 60ms);
+    EXPECT_EQ(platform.waitTimer(timer.value), 1);
+    EXPECT_GE(millisecondsSince(start), 55.0) << "returned without waiting for a new event";
+}
+
+TEST(SdlPlatformWithoutWindowTest, PacedFramesAreShownAtTheRefreshRate) {
+    SdlPlatform platform("sdl_platform_test");
+    ASSERT_TRUE(platform.openWindow(WindowWidth, WindowHeight, 0, 20).ok());  // one frame every 50 ms
+    const Clock::time_point start = Clock::now();
+    platform.showFramePaced();
+    platform.showFramePaced();
+    EXPECT_GE(millisecondsSince(start), 95.0);
+}
+
+// --- Random source ---------------------------------------------------------------
+
+TEST(SdlPlatformWithoutWindowTest, RandomSourceIsSeededAndDrawsBetweenBoundsInEitherOrder) {
+    SdlPlatform platform("sdl_platform_test");
+    platform.seedRandom(42);
+    const double first = platform.random(600, 0);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 600.0);
+    platform.seedRandom(42);
+    EXPECT_EQ(platform.random(0, 600), first);
+}
+
+// --- Start-up ------------------------------------------------------------------
+
+std::filesystem::path seenDirectory;
+std::string seenCaption;
+
+int recordStart(Platform& platform) {
+    seenDirectory = std::filesystem::current_path();
+    if (!platform.openWindow(WindowWidth, WindowHeight, 0, 60).ok()) return 99;
+    seenCaption = SDL_GetWindowTitle(static_cast<SdlPlatform&>(platform).window());
+    return 7;
+}
+
+TEST(StartTest, RunsTheEntryFromTheProgramsDirectoryUnderTheProgramsName) {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    std::string name = "whatever-argv-says";
+    char* argv[] = {name.data(), nullptr};
+    const int status = start(1, argv, recordStart);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(seenDirectory, program.parent_path());
+    EXPECT_EQ(seenCaption, program.filename().string());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,179 @@
+// The platform on SDL2: one window drawn through an SDL renderer
+// (accelerated where the desktop offers one, software otherwise), input
+// read from the window's events, SDL's clock, and timers whose ticks come
+// back as events.
+//
+// Rotation and scale turn and stretch images only: rectangles, lines, ovals
+// and text are always drawn upright and at their own size.
+//
+// Blend modes map onto SDL's: masked draws opaque when the alpha is at least
+// 0.5 and nothing below; an image drawn masked shows its pixels whose own
+// alpha is at least 0.5, opaque, and nothing of the rest. Solid ignores the
+// alpha (an image's transparent pixels are drawn too, but text still draws
+// only its glyphs' pixels). Alpha, additive and multiplying blending weigh
+// the source by the alpha; at alpha 0 they draw nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pacing.h"
+#include "platform.h"
+#include "random.h"
+
+struct SDL_FRect;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+struct SdlDeleter {
+    void operator()(SDL_Window* window) const;
+    void operator()(SDL_Renderer* renderer) const;
+    void operator()(SDL_Texture* texture) const;
+};
+
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+// A pixel as read back from the window.
+struct Rgba {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+    bool operator==(const Rgba&) const = default;
+};
+
+// The window's picture, rows top to bottom.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+    Rgba at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+class SdlPlatform : public Platform {
+public:
+    // defaultTitle: the caption of windows opened before setAppTitle.
+    explicit SdlPlatform(std::string defaultTitle);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    Result<Opened> openWindow(int width, int height, int depth, int refresh) override;
+    void setAppTitle(std::string_view title) override;
+
+    void setColor(int r, int g, int b) override;
+    void setAlpha(float alpha) override;
+    void setBlend(int mode) override;
+    void setRotation(float degrees) override;
+    void setScale(float x, float y) override;
+
+    void clear() override;
+    void drawRect(float x, float y, float width, float height) override;
+    void drawLine(float x1, float y1, float x2, float y2) override;
+    void drawOval(float x, float y, float width, float height) override;
+    void drawText(float x, float y, std::string_view text) override;
+    void drawImage(Image image, float x, float y, int frame) override;
+
+    void showFrame() override;
+    void showFramePaced() override;
+
+    void setAutoMidHandle(bool on) override;
+    Result<Image> loadImage(const std::string& path) override;
+
+    int keyHits(int key) override;
+    bool keyDown(int key) override;
+    bool mouseDown(int button) override;
+    int mouseX() override;
+    int mouseY() override;
+
+    std::uint32_t millisecs() override;
+    Result<Timer> createTimer(int ticksPerSecond) override;
+    int waitTimer(Timer timer) override;
+
+    void seedRandom(int seed) override;
+    double random(double a, double b) override;
+
+    // For tests and screenshots: the open window (or none), and the picture
+    // drawn so far, read back before it is shown.
+    SDL_Window* window() const { return window_.get(); }
+    Pixels readPixels();
+
+private:
+    struct DrawState {
+        int r = 255;
+        int g = 255;
+        int b = 255;
+        float alpha = 1.0f;
+        int blend = Masked;
+        float rotation = 0.0f;  // degrees, clockwise on screen
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+    };
+
+    struct LoadedImage {
+        SdlPtr<SDL_Texture> texture;
+        SdlPtr<SDL_Texture> mask;  // alpha cut to 0 or 1 for masked drawing
+        int width = 0;
+        int height = 0;
+        float handleX = 0.0f;  // pixels from the picture's top-left corner
+        float handleY = 0.0f;
+    };
+
+    // What the timer thread reads; fixed while the timer runs.
+    struct TickSource {
+        std::uint32_t eventType = 0;
+        int timerId = 0;
+    };
+
+    struct TimerState {
+        int sdlId = 0;
+        std::unique_ptr<TickSource> source;
+        int ticks = 0;
+        int ticksAtLastWait = 0;
+    };
+
+    static std::uint32_t postTick(std::uint32_t interval, void* source);
+    bool preparePrimitive();
+    SdlPtr<SDL_Texture> makeTexture(const std::uint8_t* rgba, int width, int height, bool filtered);
+    void buildGlyphAtlas();
+    void handlePendingEvents();
+    void handleEvent(const SDL_Event& event);
+    void releaseHeldInput();
+
+    std::string appTitle_;
+    bool videoStarted_ = false;
+    bool eventsStarted_ = false;  // SDL's event queue exists, through the video or a timer
+    bool timersStarted_ = false;
+    // Destroyed in reverse order: textures before their renderer, the renderer before its window.
+    SdlPtr<SDL_Window> window_;
+    SdlPtr<SDL_Renderer> renderer_;
+    SdlPtr<SDL_Texture> glyphAtlas_;
+    std::vector<LoadedImage> images_;  // Image id n is images_[n - 1]
+
+    DrawState state_;
+    PacedSchedule pacing_;
+    bool autoMidHandle_ = false;
+    std::vector<SDL_FRect> ovalRows_;  // kept to spare an allocation per oval
+
+    static constexpr int KeyCodes = 256;  // virtual-key codes are bytes
+    std::array<int, KeyCodes> keyHits_{};
+    std::array<int, KeyCodes> keysHeld_{};  // count of held SDL keys mapped to each code (left and right Shift)
+    std::array<bool, 4> buttonsHeld_{};     // by the platform's button number, 1 to 3
+    int mouseX_ = 0;
+    int mouseY_ = 0;
+
+    std::uint32_t tickEventType_ = 0;
+    std::vector<TimerState> timers_;  // Timer id n is timers_[n - 1]
+
+    Random random_;
+};
+
+}  // namespace platform
