@@ -31,7 +31,7 @@ std::ostream& operator<<(std::ostream& os, const Text& t) {
     return os << "\"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
 }
 
-std::vector<Text> TextsInFrame(const fake::RecordingPlatform& gfx, int frame) {
+std::vector<Text> textsInFrame(const fake::RecordingPlatform& gfx, int frame) {
     std::vector<Text> texts;
     for (const fake::Call* c : gfx.inFrame(frame)) {
         if (c->op == "drawText") texts.push_back({float(c->args[0]), float(c->args[1]), c->text});
@@ -40,23 +40,23 @@ std::vector<Text> TextsInFrame(const fake::RecordingPlatform& gfx, int frame) {
 }
 
 // The texts of a frame whose words start with prefix.
-std::vector<Text> TextsStartingWith(const fake::RecordingPlatform& gfx, int frame,
+std::vector<Text> textsStartingWith(const fake::RecordingPlatform& gfx, int frame,
                                     const std::string& prefix) {
     std::vector<Text> found;
-    for (const Text& t : TextsInFrame(gfx, frame)) {
+    for (const Text& t : textsInFrame(gfx, frame)) {
         if (t.text.starts_with(prefix)) found.push_back(t);
     }
     return found;
 }
 
-std::vector<Text> FrameRates(const std::string& fps, const std::string& low,
+std::vector<Text> shownRates(const std::string& fps, const std::string& low,
                              const std::string& high) {
     return {{1, 1, "FPS: " + fps}, {1, 20, "Low FPS: " + low}, {1, 40, "High FPS: " + high}};
 }
 
-std::vector<Text> FrameRateTexts(const fake::RecordingPlatform& gfx, int frame) {
+std::vector<Text> rateTextsInFrame(const fake::RecordingPlatform& gfx, int frame) {
     std::vector<Text> rates;
-    for (const Text& t : TextsInFrame(gfx, frame)) {
+    for (const Text& t : textsInFrame(gfx, frame)) {
         if (t.text.find("FPS: ") != std::string::npos) rates.push_back(t);
     }
     return rates;
@@ -157,16 +157,16 @@ TEST_F(JointsimFrames, CountsAndBoxCounterBeforeAndAfterTheFirstBox) {
     const std::vector<Text> after = {{1, 60, "10"}, {1, 80, "6"}};
     auto counts = [&](int frame) {
         std::vector<Text> found;
-        for (const Text& t : TextsInFrame(gfx, frame)) {
+        for (const Text& t : textsInFrame(gfx, frame)) {
             if (t.y == 60 || t.y == 80) found.push_back(t);
         }
         return found;
     };
     EXPECT_EQ(counts(0), before);
     EXPECT_EQ(counts(1), after);
-    EXPECT_EQ(TextsStartingWith(gfx, 0, "Box Counter! "),
+    EXPECT_EQ(textsStartingWith(gfx, 0, "Box Counter! "),
               (std::vector<Text>{{300, 1, "Box Counter! 0"}}));
-    EXPECT_EQ(TextsStartingWith(gfx, 1, "Box Counter! "),
+    EXPECT_EQ(textsStartingWith(gfx, 1, "Box Counter! "),
               (std::vector<Text>{{300, 1, "Box Counter! 1"}}));
 }
 
@@ -312,7 +312,7 @@ TEST_P(FirstFrameRates, ShowTheMeasuredTime) {
     ASSERT_TRUE(demo::StartUp(w));
     gfx.waitMs = {c.ms};
     demo::Frame(w);
-    EXPECT_EQ(FrameRateTexts(gfx, 0), FrameRates(c.fps, c.low, c.high));
+    EXPECT_EQ(rateTextsInFrame(gfx, 0), shownRates(c.fps, c.low, c.high));
     EXPECT_EQ(w.FpsTime, std::int32_t(c.ms)) << "the measurement restarts";
 }
 
@@ -338,11 +338,11 @@ TEST_F(JointsimFrames, ExtremesHoldUntilAResetsThem) {
         if (frame == 3 || frame == 4) g.input.hits[platform::KeyA] = 1;
     };
     frames(5);
-    EXPECT_EQ(FrameRateTexts(gfx, 0), FrameRates("50", "50", "50"));
-    EXPECT_EQ(FrameRateTexts(gfx, 1), FrameRates("20", "20", "50"));
-    EXPECT_EQ(FrameRateTexts(gfx, 2), FrameRates("25", "20", "50"));
-    EXPECT_EQ(FrameRateTexts(gfx, 3), FrameRates("25", "25", "25")) << "after A";
-    EXPECT_EQ(FrameRateTexts(gfx, 4), FrameRates("6", "6", "10")) << "after A, a slow frame";
+    EXPECT_EQ(rateTextsInFrame(gfx, 0), shownRates("50", "50", "50"));
+    EXPECT_EQ(rateTextsInFrame(gfx, 1), shownRates("20", "20", "50"));
+    EXPECT_EQ(rateTextsInFrame(gfx, 2), shownRates("25", "20", "50"));
+    EXPECT_EQ(rateTextsInFrame(gfx, 3), shownRates("25", "25", "25")) << "after A";
+    EXPECT_EQ(rateTextsInFrame(gfx, 4), shownRates("6", "6", "10")) << "after A, a slow frame";
 }
 
 // A frame faster than the clock can tell shows no rates and leaves the
@@ -351,15 +351,15 @@ TEST_F(JointsimFrames, ExtremesHoldUntilAResetsThem) {
 TEST_F(JointsimFrames, ZeroMillisecondFrameShowsNoRatesAndTheLoopGoesOn) {
     gfx.waitMs = {33, 0, 20, 25};
     frames(2);
-    EXPECT_EQ(FrameRateTexts(gfx, 1), std::vector<Text>{});
+    EXPECT_EQ(rateTextsInFrame(gfx, 1), std::vector<Text>{});
     EXPECT_EQ(w.FpsTime, 33) << "the measurement was not restarted";
     EXPECT_EQ(w.MinFrameMs, 0);
     EXPECT_EQ(w.MaxFrameMs, 33);
 
     frames(2);
     EXPECT_EQ(gfx.framesShown, 4);
-    EXPECT_EQ(FrameRateTexts(gfx, 2), FrameRates("50", "30", "1000"));
-    EXPECT_EQ(FrameRateTexts(gfx, 3), FrameRates("40", "30", "1000"));
+    EXPECT_EQ(rateTextsInFrame(gfx, 2), shownRates("50", "30", "1000"));
+    EXPECT_EQ(rateTextsInFrame(gfx, 3), shownRates("40", "30", "1000"));
     EXPECT_EQ(w.FpsTime, 78);
 }
 
@@ -373,15 +373,16 @@ TEST(JointsimFrameRates, MeasuredAcrossTheClocksWrapAndSignBit) {
         gfx.waitMs = {33, 34};
         demo::Frame(w);
         demo::Frame(w);
-        EXPECT_EQ(FrameRateTexts(gfx, 0), FrameRates("30", "30", "30")) << "from " << start;
-        EXPECT_EQ(FrameRateTexts(gfx, 1), FrameRates("29", "29", "30")) << "from " << start;
+        EXPECT_EQ(rateTextsInFrame(gfx, 0), shownRates("30", "30", "30")) << "from " << start;
+        EXPECT_EQ(rateTextsInFrame(gfx, 1), shownRates("29", "29", "30")) << "from " << start;
     }
 }
 
 // --- One whole frame --------------------------------------------------------
 
 // The frame's primitives in order, with runs of the same one counted.
-std::vector<std::pair<std::string, int>> Outline(const fake::RecordingPlatform& gfx, int frame) {
+std::vector<std::pair<std::string, int>> primitiveRuns(const fake::RecordingPlatform& gfx,
+                                                       int frame) {
     std::vector<std::pair<std::string, int>> runs;
     for (const fake::Call* c : gfx.inFrame(frame)) {
         if (c->op.starts_with("set")) continue;
@@ -406,10 +407,10 @@ TEST_F(JointsimFrames, PaintsAFrameInOrderAndInTheRightState) {
         {"clear", 1},    {"drawRect", 1},  {"drawOval", 4},  {"drawLine", 30},
         {"drawOval", 4}, {"drawLine", 30}, {"drawImage", 1}, {"drawText", 2},
         {"drawLine", 1}, {"waitTimer", 1}, {"drawText", 4},  {"showFrame", 1}};
-    EXPECT_EQ(Outline(gfx, 0), outline);
-    EXPECT_EQ(Outline(gfx, 1), outline);
+    EXPECT_EQ(primitiveRuns(gfx, 0), outline);
+    EXPECT_EQ(primitiveRuns(gfx, 1), outline);
 
-    EXPECT_EQ(TextsInFrame(gfx, 0), (std::vector<Text>{{1, 60, "10"},
+    EXPECT_EQ(textsInFrame(gfx, 0), (std::vector<Text>{{1, 60, "10"},
                                                        {1, 80, "6"},
                                                        {1, 1, "FPS: 30"},
                                                        {1, 20, "Low FPS: 30"},
@@ -438,13 +439,13 @@ TEST_F(JointsimFrames, PaintsAFrameInOrderAndInTheRightState) {
 
         fake::DrawState boxPoint = fake::AfterPointStep;
         boxPoint.alpha = 0;
-        bool afterImage = false;
+        bool drewImage = false;
         for (const fake::Call* c : calls) {
             if (c->op == "drawOval") {
                 EXPECT_EQ(c->state, boxPoint) << "a box point";
             }
             if (c->op == "drawImage") {
-                afterImage = true;
+                drewImage = true;
                 EXPECT_EQ(c->state.blend, platform::Alpha);
                 EXPECT_EQ(c->state.alpha, 1.0f);
                 EXPECT_EQ((std::vector<int>{c->state.r, c->state.g, c->state.b}),
@@ -456,7 +457,7 @@ TEST_F(JointsimFrames, PaintsAFrameInOrderAndInTheRightState) {
                 EXPECT_EQ(c->state, fake::AfterPointStep) << c->op << " " << c->text;
             }
         }
-        EXPECT_TRUE(afterImage);
+        EXPECT_TRUE(drewImage);
     }
 
     // The mouse line ends at the picked point as the frame left it.
@@ -521,7 +522,7 @@ TEST(JointsimFailures, NoPictureWarnsOnceAndBoxesAreSimulatedUnseen) {
 
 // How far a point's centre lies inside the triangle: the distance to its
 // nearest side, negative outside.
-double DepthInTriangle(double x, double y) {
+double depthInTriangle(double x, double y) {
     const double belowBase = 500 - y;
     // Distances below the two sloped sides, whose slopes are -1/3 and 1/3.
     const double belowLeft = ((y - 400) - (400 - x) / 3) * 3 / std::sqrt(10.0);
@@ -548,7 +549,7 @@ TEST_P(BoxOnTheTriangle, NeverPassesThroughIt) {
         demo::Frame(w);
         for (std::size_t i = 6; i < w.VerletList.size(); ++i) {
             const Point& p = w.VerletList[i];
-            const double depth = DepthInTriangle(p.X, p.Y);
+            const double depth = depthInTriangle(p.X, p.Y);
             ASSERT_LT(depth, 0.5) << "point " << i << " at (" << p.X << ", " << p.Y
                                   << ") in frame " << frame;
             deepest = std::max(deepest, depth);

@@ -68,7 +68,7 @@ std::ostream& operator<<(std::ostream& os, const Text& t) {
     return os << "\"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
 }
 
-std::vector<Text> TextsInFrame(const fake::RecordingPlatform& gfx, int frame) {
+std::vector<Text> textsInFrame(const fake::RecordingPlatform& gfx, int frame) {
     std::vector<Text> texts;
     for (const fake::Call* c : gfx.inFrame(frame)) {
         if (c->op == "drawText") texts.push_back({float(c->args[0]), float(c->args[1]), c->text});
@@ -76,7 +76,7 @@ std::vector<Text> TextsInFrame(const fake::RecordingPlatform& gfx, int frame) {
     return texts;
 }
 
-std::size_t CountInFrame(const fake::RecordingPlatform& gfx, int frame, const std::string& op) {
+std::size_t countInFrame(const fake::RecordingPlatform& gfx, int frame, const std::string& op) {
     std::size_t n = 0;
     for (const fake::Call* c : gfx.inFrame(frame)) n += c->op == op;
     return n;
@@ -230,7 +230,7 @@ TYPED_TEST(Program, DrawsItsCountsAndOnlyItsOwnReadOuts) {
         {{E::counts[0].x, E::counts[0].y, points}, {E::counts[1].x, E::counts[1].y, sticks}}};
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
-        const std::vector<Text> texts = TextsInFrame(gfx, frame);
+        const std::vector<Text> texts = textsInFrame(gfx, frame);
         ASSERT_GE(texts.size(), 2u);
         EXPECT_EQ(std::vector<Text>(texts.begin(), texts.begin() + 2), counts[frame]);
         std::vector<std::string> rest;
@@ -254,12 +254,12 @@ TYPED_TEST(Program, FrameMakesItsPointStepsStickLinesAndPacing) {
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         // The eight resting discs are drawn once by each point step.
-        EXPECT_EQ(CountInFrame(gfx, frame, "drawOval"), 8u * E::pointSteps);
+        EXPECT_EQ(countInFrame(gfx, frame, "drawOval"), 8u * E::pointSteps);
         // The relaxation's lines, then the mouse line.
-        EXPECT_EQ(CountInFrame(gfx, frame, "drawLine"), 10u * E::stickLinesEach + 1);
-        EXPECT_EQ(CountInFrame(gfx, frame, "waitTimer"), E::frameRates ? 1u : 0u);
-        EXPECT_EQ(CountInFrame(gfx, frame, "showFrame"), E::frameRates ? 1u : 0u);
-        EXPECT_EQ(CountInFrame(gfx, frame, "showFramePaced"), E::frameRates ? 0u : 1u);
+        EXPECT_EQ(countInFrame(gfx, frame, "drawLine"), 10u * E::stickLinesEach + 1);
+        EXPECT_EQ(countInFrame(gfx, frame, "waitTimer"), E::frameRates ? 1u : 0u);
+        EXPECT_EQ(countInFrame(gfx, frame, "showFrame"), E::frameRates ? 1u : 0u);
+        EXPECT_EQ(countInFrame(gfx, frame, "showFramePaced"), E::frameRates ? 0u : 1u);
     }
     // jointsim-a never asks for A, so the press is still waiting.
     EXPECT_EQ(gfx.input.hits[platform::KeyA], E::frameRates ? 0 : 1);
@@ -268,7 +268,7 @@ TYPED_TEST(Program, FrameMakesItsPointStepsStickLinesAndPacing) {
 // Every sub-step in the order the program's frame runs them, from the
 // shared steps: the frame must come out bit for bit the same.
 template <class S>
-void StepsByHand(demo::World<S>& w) {
+void stepsByHand(demo::World<S>& w) {
     w.gfx.clear();
     demo::DropBoxOnSpace(w);
     demo::NudgeWithArrowKeys(w);
@@ -302,7 +302,7 @@ TYPED_TEST(Program, FrameIsItsPointStepsAndRelaxationsInOrder) {
 
     for (int frame = 0; frame < 40; ++frame) {
         demo::Frame(framed);
-        StepsByHand(stepped);
+        stepsByHand(stepped);
         byHand.framesShown = frame + 1;
         ASSERT_EQ(framed.VerletList.size(), stepped.VerletList.size());
         for (std::size_t i = 0; i < framed.VerletList.size(); ++i) {
@@ -466,8 +466,8 @@ TEST(StickLines, DrawnByJointsimAAndBAfterThePoints) {
 // --- jointsim-c's two picks -----------------------------------------------------------
 
 // The mouse sits 40 px above the first body in the first point step and
-// moves onto the second body for the second one (input is read afresh at
-// every query).
+// moves to 15 px above the second body for the second one (input is read
+// afresh at every query).
 class MouseMovesBetweenPointSteps : public fake::RecordingPlatform {
 public:
     void clear() override {
@@ -481,7 +481,7 @@ public:
         // frame starts with the second call.
         if (++scales == 2) {
             input.mouseX = 400;
-            input.mouseY = 101;
+            input.mouseY = 85;
         }
         RecordingPlatform::setScale(x, y);
     }
@@ -489,8 +489,9 @@ public:
 };
 
 // The first point step picks afresh each frame, though the second step of
-// the frame before found a point much nearer: the pull acts on the first
-// step's pick, the first body, and the mouse line ends at the second's.
+// the frame before found a point nearer: the pull acts on the first step's
+// pick, the first body, never on the second body, and the mouse line ends at
+// the second step's pick.
 TEST(JointsimCPick, PullTakesTheFirstStepsPickAndTheLineTheSeconds) {
     std::vector<demo::Verlet<float>> unpulled;
     for (const bool button : {false, true}) {
@@ -501,12 +502,13 @@ TEST(JointsimCPick, PullTakesTheFirstStepsPickAndTheLineTheSeconds) {
         for (int i = 0; i < 3; ++i) demo::Frame(w);
 
         ASSERT_NE(w.Selected, nullptr);
-        EXPECT_EQ(w.Selected, &w.VerletList[6]) << "the second step picks the second body's point 3";
+        EXPECT_EQ(w.Selected, &w.VerletList[6])
+            << "the second step picks the second body's point 3";
         std::vector<double> line;
         for (const fake::Call* c : gfx.inFrame(2)) {
             if (c->op == "drawLine") line = c->args;
         }
-        EXPECT_EQ(line, (std::vector<double>{400, 101, w.Selected->X, w.Selected->Y}));
+        EXPECT_EQ(line, (std::vector<double>{400, 85, w.Selected->X, w.Selected->Y}));
 
         if (!button) {
             unpulled.assign(w.VerletList.begin(), w.VerletList.end());
@@ -515,7 +517,8 @@ TEST(JointsimCPick, PullTakesTheFirstStepsPickAndTheLineTheSeconds) {
         for (int i = 0; i < 8; ++i) {
             const auto& p = w.VerletList[i];
             const bool moved = p.X != unpulled[i].X || p.Y != unpulled[i].Y;
-            EXPECT_EQ(moved, i < 4) << "point " << i << (i < 4 ? " of the pulled body" : " of the other body");
+            EXPECT_EQ(moved, i < 4) << "point " << i
+                                    << (i < 4 ? " of the pulled body" : " of the other body");
         }
         // Pulled up towards the mouse above it.
         EXPECT_LT(w.VerletList[0].Y, unpulled[0].Y);
@@ -642,7 +645,7 @@ TEST(JointsimAPacing, ShowsEveryFramePacedAndNeverReadsTheClock) {
 
 // FNV-1a over the bits of every point's X, Y, OX and OY.
 template <class Real>
-std::uint64_t PointHash(const std::deque<demo::Verlet<Real>>& points) {
+std::uint64_t pointHash(const std::deque<demo::Verlet<Real>>& points) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     auto mix = [&](Real v) {
         unsigned char bytes[sizeof v];
@@ -661,7 +664,7 @@ std::uint64_t PointHash(const std::deque<demo::Verlet<Real>>& points) {
 // A fixed scene of 1000 frames: a box every 40 frames at scripted places and
 // masses, the mouse pulling now and then, and the arrow keys held in bursts.
 template <class S>
-std::uint64_t SceneHash() {
+std::uint64_t sceneHash() {
     fake::RecordingPlatform gfx;
     gfx.recording = false;
     gfx.beforeFrame = [](fake::RecordingPlatform& g, int frame) {
@@ -686,7 +689,7 @@ std::uint64_t SceneHash() {
     for (const auto& p : w.VerletList) {
         EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << S::name;
     }
-    return PointHash(w.VerletList);
+    return pointHash(w.VerletList);
 }
 
 // These pin the result of every rounding in the simulation: changing the
@@ -695,10 +698,10 @@ std::uint64_t SceneHash() {
 // of the program's behaviour that is meant to change the scene must pin
 // the new values here.
 TEST(Determinism, SceneHashesArePinned) {
-    EXPECT_EQ(SceneHash<demo::Jointsim>(), 0x5b0f76bc4b96d053ULL) << "jointsim";
-    EXPECT_EQ(SceneHash<demo::JointsimA>(), 0x9265123fbd78f195ULL) << "jointsim-a";
-    EXPECT_EQ(SceneHash<demo::JointsimB>(), 0xf128c1b18471aa41ULL) << "jointsim-b";
-    EXPECT_EQ(SceneHash<demo::JointsimC>(), 0x27777d7258be0738ULL) << "jointsim-c";
+    EXPECT_EQ(sceneHash<demo::Jointsim>(), 0x5b0f76bc4b96d053ULL) << "jointsim";
+    EXPECT_EQ(sceneHash<demo::JointsimA>(), 0x9265123fbd78f195ULL) << "jointsim-a";
+    EXPECT_EQ(sceneHash<demo::JointsimB>(), 0xf128c1b18471aa41ULL) << "jointsim-b";
+    EXPECT_EQ(sceneHash<demo::JointsimC>(), 0x27777d7258be0738ULL) << "jointsim-c";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using Point = demo::Verlet<float>;
 
 // A test point of its own body, with a previous position that differs from
 // its position so that a pass writing OX or OY would show.
-Point& AddPoint(World& w, float x, float y, float radius) {
+Point& addPoint(World& w, float x, float y, float radius) {
     return Point::Create(w, x, y, radius, 1, 3, 1, 1.5f, -2.5f, 0);
 }
 
@@ -73,7 +73,7 @@ TEST_P(TrianglePass, PushesThePointOutOfTheTriangle) {
     fake::RecordingPlatform gfx;
     World w(gfx);
     demo::BuildTriangle(w);
-    Point& p = AddPoint(w, c.x, c.y, c.r);
+    Point& p = addPoint(w, c.x, c.y, c.r);
     const float ox = p.OX, oy = p.OY;
 
     demo::CollideSegments(w);
@@ -121,7 +121,7 @@ TEST_P(SegmentEnds, AMidpointAtAnEndCounts) {
     fake::RecordingPlatform gfx;
     World w(gfx);
     demo::polyseg::Create(w, 100, 500, 700, 500);
-    Point& p = AddPoint(w, c.x, 497, 5);
+    Point& p = addPoint(w, c.x, 497, 5);
 
     demo::CollideSegments(w);
 
@@ -145,7 +145,7 @@ TEST(SegmentPass, EndPointsNeverMove) {
     // Points crowding every corner of the triangle.
     for (const auto& [x, y] : {std::pair{100.0f, 498.0f}, {400.0f, 401.0f}, {700.0f, 502.0f},
                               {399.0f, 399.0f}, {101.0f, 500.0f}}) {
-        AddPoint(w, x, y, 21.333334f);
+        addPoint(w, x, y, 21.333334f);
     }
     std::vector<Point> before(w.VerletList.begin(), w.VerletList.begin() + 6);
 
@@ -167,12 +167,13 @@ TEST(SegmentPass, EarlierSegmentPushesFirstAndTheNextTestsTheNewPosition) {
         float firstY, secondY;
         float expectedY;
     };
-    for (const Order& o : {Order{"upper first", 100, 108, 103}, Order{"lower first", 108, 100, 105}}) {
+    for (const Order& o :
+         {Order{"upper first", 100, 108, 103}, Order{"lower first", 108, 100, 105}}) {
         fake::RecordingPlatform gfx;
         World w(gfx);
         demo::polyseg::Create(w, 0, o.firstY, 200, o.firstY);
         demo::polyseg::Create(w, 0, o.secondY, 200, o.secondY);
-        Point& p = AddPoint(w, 100, 104, 5);
+        Point& p = addPoint(w, 100, 104, 5);
 
         demo::CollideSegments(w);
 
@@ -185,9 +186,9 @@ TEST(SegmentPass, DrawsEverySegmentOncePerPointInTheStateInForce) {
     fake::RecordingPlatform gfx;
     World w(gfx);
     demo::BuildTriangle(w);
-    AddPoint(w, 300, 497, 5);
-    AddPoint(w, 550, 440, 10);
-    AddPoint(w, 50, 50, 10);
+    addPoint(w, 300, 497, 5);
+    addPoint(w, 550, 440, 10);
+    addPoint(w, 50, 50, 10);
     // Whatever state the caller left is the one the lines take.
     gfx.setColor(10, 20, 30);
     gfx.setAlpha(0.25f);
@@ -212,7 +213,7 @@ TEST(SegmentPass, VerticalSegmentIsDrawnAndMovesNoPoint) {
     World w(gfx);
     demo::polyseg::Create(w, 300, 400, 300, 600);
     const float starts[][2] = {{302, 500}, {300, 500}, {296, 450}, {300, 390}};
-    for (const auto& s : starts) AddPoint(w, s[0], s[1], 5);
+    for (const auto& s : starts) addPoint(w, s[0], s[1], 5);
 
     demo::CollideSegments(w);
 
