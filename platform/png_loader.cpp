@@ -20,8 +20,8 @@
 namespace platform {
 namespace {
 
-// Every byte libpng and zlib ask for is counted against the memory limit,
-// so a chunk that declares 1.7 GB gets a refusal, not 1.7 GB.
+// Every byte libpng and zlib ask for is counted against the memory limit, so
+// whatever sizes a file declares, a refusal comes before the machine runs out.
 struct MemoryBudget {
     std::size_t limit = 0;
     std::size_t used = 0;
@@ -173,8 +173,10 @@ PngResult failure(std::string reason) {
     return PngResult{RgbaImage{}, std::move(reason)};
 }
 
-std::string mebibytes(std::size_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
+std::string memoryAmount(std::size_t bytes) {
+    constexpr std::size_t mebibyte = std::size_t(1) << 20;
+    if (bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 std::string tooManyBytes(std::size_t bytes, std::size_t limit) {
@@ -183,7 +185,7 @@ std::string tooManyBytes(std::size_t bytes, std::size_t limit) {
 
 std::string libpngReason(const Decoding& decoding, const PngLimits& limits) {
     if (decoding.truncated) return "truncated";
-    if (decoding.memory.refused) return "too large: decoding needs more than " + mebibytes(limits.maxMemoryBytes);
+    if (decoding.memory.refused) return "too large: decoding needs more than " + memoryAmount(limits.maxMemoryBytes);
     if (decoding.error[0] == '\0') return "libpng could not start";
     // The chunk limit is the file's size, so a chunk over it runs past the end.
     if (std::strstr(decoding.error, "chunk data is too large") != nullptr) {
@@ -278,16 +280,17 @@ PngResult decodePng(const std::uint8_t* data, std::size_t size, const PngLimits&
         return failure(reason);
     }
 
-    // Checked in size_t before allocating; the dimension limits keep it far
-    // from overflow, the memory limit keeps it from exhausting the machine.
+    // Checked before allocating, by division so that no product of a
+    // caller's generous limits can overflow. libpng has refused a zero height.
     const std::size_t rowBytes = std::size_t(decoding.width) * 4;
-    const std::size_t needed = rowBytes * decoding.height + sizeof(png_bytep) * decoding.height;
-    if (needed > decoding.memory.limit - decoding.memory.used) {
+    const std::size_t perRow = rowBytes + sizeof(png_bytep);
+    const std::size_t available = decoding.memory.limit - decoding.memory.used;
+    if (perRow > available / decoding.height) {
         finishDecoding(decoding);
         return failure("too large: " + std::to_string(decoding.width) + "x" + std::to_string(decoding.height) +
-                       " pixels need more than " + mebibytes(limits.maxMemoryBytes));
+                       " pixels need more than " + memoryAmount(limits.maxMemoryBytes));
     }
-    decoding.memory.used += needed;
+    decoding.memory.used += perRow * decoding.height;
 
     RgbaImage image;
     image.width = int(decoding.width);

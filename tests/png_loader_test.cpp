@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,9 +236,11 @@ Bytes deflatedZeros(std::size_t count) {
     return out;
 }
 
+// Each file is made only by the test that uses it: ctest runs every test in
+// a process of its own, and the bombs take a moment to deflate.
 struct FailureCase {
     std::string name;
-    Bytes file;
+    Bytes (*makeFile)();
     std::string expectedReason;  // words the reason must contain
 };
 
@@ -247,40 +248,69 @@ void PrintTo(const FailureCase& test, std::ostream* out) {
     *out << test.name;
 }
 
+Bytes flipBit(Bytes file, std::size_t at, std::uint8_t bit) {
+    file[at] ^= bit;
+    return file;
+}
+
+Bytes firstBytes(const Bytes& file, std::size_t count) {
+    return Bytes(file.begin(), file.begin() + std::ptrdiff_t(count));
+}
+
 std::vector<FailureCase> failureCases() {
-    const Bytes good = noisyRgbFile();
-    Bytes badSignature = good;
-    badSignature[1] = 'Q';
-    Bytes damagedImageData = good;
-    damagedImageData[idatDataOffset(good) + 10] ^= 0x01;
-    Bytes badIdatCrc = good;
-    badIdatCrc[good.size() - 13] ^= 0x01;  // the last byte of IDAT's CRC, before the 12-byte IEND
-    Bytes badIhdrCrc = good;
-    badIhdrCrc[29] ^= 0x80;  // last byte of IHDR's CRC
-    // The sPLT declares 0x67494678 bytes that never come: 41 bytes in all.
-    Bytes spltBomb = headerOnly(1, 1, PngColour::rgb);
-    spltBomb.insert(spltBomb.end(), {0x67, 0x49, 0x46, 0x78, 's', 'P', 'L', 'T'});
-    const Bytes zeros64MiB = deflatedZeros(64u << 20);
     return {
-        {"Empty", {}, "empty file"},
-        {"TextFile", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, "not a PNG file"},
-        {"BadSignature", badSignature, "not a PNG file"},
-        {"SignatureCut", Bytes(good.begin(), good.begin() + 5), "truncated"},
-        {"CutInsideImageData", Bytes(good.begin(), good.begin() + std::ptrdiff_t(idatDataOffset(good) + 100)),
+        {"Empty", [] { return Bytes{}; }, "empty file"},
+        {"TextFile", [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}; },
+         "not a PNG file"},
+        {"BadSignature", [] { return flipBit(noisyRgbFile(), 1, 0x01); }, "not a PNG file"},
+        {"SignatureCut", [] { return firstBytes(noisyRgbFile(), 5); }, "truncated"},
+        {"CutInsideImageData",
+         [] {
+             const Bytes file = noisyRgbFile();
+             return firstBytes(file, idatDataOffset(file) + 100);
+         },
          "truncated"},
-        {"CutBeforeEnd", Bytes(good.begin(), good.end() - 12), "truncated"},
-        {"ImageDataCrc", badIdatCrc, "IDAT: CRC error"},
+        {"CutBeforeEnd",
+         [] {
+             const Bytes file = noisyRgbFile();
+             return firstBytes(file, file.size() - 12);
+         },
+         "truncated"},
+        // The last byte of IDAT's CRC, just before the 12-byte IEND.
+        {"ImageDataCrc",
+         [] {
+             const Bytes file = noisyRgbFile();
+             return flipBit(file, file.size() - 13, 0x01);
+         },
+         "IDAT: CRC error"},
         // zlib's own check finds the damage before the chunk's CRC is read.
-        {"DamagedImageData", damagedImageData, "corrupt: IDAT: incorrect data check"},
-        {"HeaderCrc", badIhdrCrc, "IHDR: CRC error"},
-        {"HugeDimensions", headerOnly(60000, 60000, PngColour::rgb),
+        {"DamagedImageData",
+         [] {
+             const Bytes file = noisyRgbFile();
+             return flipBit(file, idatDataOffset(file) + 10, 0x01);
+         },
+         "corrupt: IDAT: incorrect data check"},
+        // The last byte of IHDR's CRC: 8 signature bytes, 8 of length and type, 13 of data.
+        {"HeaderCrc", [] { return flipBit(noisyRgbFile(), 32, 0x80); }, "IHDR: CRC error"},
+        {"HugeDimensions", [] { return headerOnly(60000, 60000, PngColour::rgb); },
          "too large: 60000x60000 pixels, the limit is 4096x4096"},
-        {"TooWideOnly", headerOnly(4097, 1, PngColour::rgb), "too large: 4097x1 pixels"},
-        {"ZeroWidth", headerOnly(0, 1, PngColour::rgb), "corrupt: Invalid IHDR data"},
-        {"SpltLengthBomb", spltBomb, "truncated: a chunk is longer than the file"},
-        {"ZeroBombBeyondDimensionCap", withImageData(headerOnly(40000, 40000, PngColour::rgb), zeros64MiB),
+        {"TooWideOnly", [] { return headerOnly(4097, 1, PngColour::rgb); }, "too large: 4097x1 pixels"},
+        {"ZeroWidth", [] { return headerOnly(0, 1, PngColour::rgb); }, "corrupt: Invalid IHDR data"},
+        // The sPLT declares 0x67494678 bytes that never come: 41 bytes in all.
+        // Asking for them would exceed the 128 MiB memory limit and read "too large".
+        {"SpltLengthBomb",
+         [] {
+             Bytes file = headerOnly(1, 1, PngColour::rgb);
+             file.insert(file.end(), {0x67, 0x49, 0x46, 0x78, 's', 'P', 'L', 'T'});
+             return file;
+         },
+         "truncated: a chunk is longer than the file"},
+        {"ZeroBombBeyondDimensionCap",
+         [] { return withImageData(headerOnly(40000, 40000, PngColour::rgb), deflatedZeros(64u << 20)); },
          "too large: 40000x40000 pixels"},
-        {"ZeroBombExcessData", withImageData(headerOnly(64, 64, PngColour::rgb), zeros64MiB), "corrupt: "},
+        {"ZeroBombExcessData",
+         [] { return withImageData(headerOnly(64, 64, PngColour::rgb), deflatedZeros(64u << 20)); },
+         "corrupt: IDAT: Too much image data"},
     };
 }
 
@@ -288,7 +318,8 @@ class PngRefusal : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(PngRefusal, GivesNoImageAndSaysWhy) {
     const FailureCase& test = GetParam();
-    const platform::PngResult result = platform::decodePng(test.file.data(), test.file.size());
+    const Bytes file = test.makeFile();
+    const platform::PngResult result = platform::decodePng(file.data(), file.size());
     EXPECT_FALSE(result.ok()) << "expected a refusal, got a " << result.image.width << "x" << result.image.height
                               << " image";
     EXPECT_NE(result.error.find(test.expectedReason), std::string::npos)
@@ -300,18 +331,26 @@ TEST_P(PngRefusal, GivesNoImageAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(BrokenAndHostileFiles, PngRefusal, testing::ValuesIn(failureCases()),
                          [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
-TEST(PngLimitsTest, MemoryLimitCoversThePixelsAndLibpng) {
-    const Bytes file = tools::encodePng(gradientRgba9x9());
-    for (std::size_t limit : {std::size_t(300), std::size_t(8) << 10}) {
+TEST(PngLimitsTest, MemoryLimitCoversLibpngAndThePixels) {
+    const Bytes small = tools::encodePng(gradientRgba9x9());
+    const Bytes large = tools::encodePng(noisyRgba16(256, 256));
+    struct Case {
+        const Bytes* file;
+        std::size_t limit;  // bytes
+        std::string expected;
+    };
+    const Case cases[] = {
+        {&small, 300, "too large: decoding needs more than 300 bytes"},  // not even libpng's own state
+        {&small, 8 << 10, "too large: decoding needs more than 8192 bytes"},  // not zlib's window
+        {&large, 200 << 10, "too large: 256x256 pixels need more than 204800 bytes"},
+        {&large, 1 << 20, ""},
+    };
+    for (const Case& test : cases) {
         platform::PngLimits limits;
-        limits.maxMemoryBytes = limit;
-        const platform::PngResult result = platform::decodePng(file.data(), file.size(), limits);
-        EXPECT_NE(result.error.find("too large"), std::string::npos)
-            << "limit " << limit << " bytes: expected \"too large\", got \"" << result.error << "\"";
+        limits.maxMemoryBytes = test.limit;
+        const platform::PngResult result = platform::decodePng(test.file->data(), test.file->size(), limits);
+        EXPECT_EQ(result.error, test.expected) << "with a limit of " << test.limit << " bytes";
     }
-    platform::PngLimits ample;
-    ample.maxMemoryBytes = 1 << 20;
-    EXPECT_TRUE(platform::decodePng(file.data(), file.size(), ample).ok());
 }
 
 TEST(PngLimitsTest, FileSizeAndDimensionLimitsAreTheCallers) {
