@@ -486,32 +486,50 @@ TEST_F(SdlPlatformTest, CloseRequestsAreIgnored) {
     EXPECT_TRUE(near(pixel(1, 1), White)) << "still drawing after the close request";
 }
 
+// Sets environment variables (nullopt: unsets them) for its lifetime.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            set(name, value);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) set(name, value);
+    }
+
+private:
+    static void set(const std::string& name, const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 TEST(SdlPlatformWithoutWindowTest, NoDisplayIsReportedInsteadOfAnInvisibleWindow) {
-    // Without a display, and without SDL_VIDEODRIVER asking for a headless
+    // Without a display, and without SDL_VIDEODRIVER naming a headless
     // driver, SDL must not slip onto one of those.
-    const std::vector<std::string> names{"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
-    std::vector<std::optional<std::string>> saved;
-    for (const std::string& name : names) {
-        const char* value = std::getenv(name.c_str());
-        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        unsetenv(name.c_str());
-    }
-    std::optional<std::string> driver;
-    Result<Opened> opened;
-    {
+    for (const std::optional<std::string>& videoDriver :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
+        const std::string label = videoDriver ? "SDL_VIDEODRIVER empty" : "SDL_VIDEODRIVER unset";
+        const ScopedEnvironment environment(
+            {{"SDL_VIDEODRIVER", videoDriver}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
         SdlPlatform platform("sdl_platform_test");
-        opened = platform.openWindow(WindowWidth, WindowHeight, 0, 60);
-        if (opened.ok()) driver = SDL_GetCurrentVideoDriver();
-    }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (saved[i]) setenv(names[i].c_str(), saved[i]->c_str(), 1);
-    }
-    if (opened.ok()) {
-        // A real display was found some other way (a console, say).
-        EXPECT_NE(*driver, "offscreen");
-        EXPECT_NE(*driver, "dummy");
-    } else {
-        EXPECT_NE(opened.error.find("no display"), std::string::npos) << opened.error;
+        const Result<Opened> opened = platform.openWindow(WindowWidth, WindowHeight, 0, 60);
+        if (opened.ok()) {
+            // A real display was found some other way (a console, say).
+            const std::string driver = SDL_GetCurrentVideoDriver();
+            EXPECT_NE(driver, "offscreen") << label;
+            EXPECT_NE(driver, "dummy") << label;
+        } else {
+            EXPECT_NE(opened.error.find("no display"), std::string::npos) << label << ": " << opened.error;
+        }
     }
 }
 
