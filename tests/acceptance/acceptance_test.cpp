@@ -197,17 +197,48 @@ TEST_P(ProgramTest, TheLeftButtonPullsTheNearestBox) {
     ASSERT_TRUE(p);
     dropBoxes(*p, 1);
     Sleep(4s);
-    const Screenshot shot = p->screenshot();
-    const Blob before = Find(shot, Wood);
+    const Blob before = Find(p->screenshot(), Wood);
     ASSERT_GT(before.pixels, 100) << p->keepScreenshot("before");
 
-    // Beside the box, on the side away from the other white things (the
-    // triangle or the resting bodies), so that a corner of the box is the
-    // point nearest to the mouse.
-    const Blob others = Find(shot, White, 100);
-    const int away = before.x < others.x ? -1 : 1;
-    const int mx = std::clamp(int(before.x) + away * 45, 5, 795);
-    const int my = int(before.y) - 20;
+    // With the mouse on the box its line is short, and every white pixel
+    // farther than the box's own sticks reach is something the box could be
+    // caught on: the triangle, the resting bodies' discs and sticks.
+    p->moveMouse(int(before.x), int(before.y));
+    Sleep(200ms);
+    const Screenshot shot = p->screenshot();
+    std::vector<std::pair<int, int>> obstacles;
+    for (int y = 100; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (White(shot.at(x, y)) && std::hypot(x - before.x, y - before.y) > 40) {
+                obstacles.emplace_back(x, y);
+            }
+        }
+    }
+    auto clearance = [&](double x, double y) {
+        double nearest = 1e9;
+        for (auto [ox, oy] : obstacles) nearest = std::min(nearest, std::hypot(ox - x, oy - y));
+        return nearest;
+    };
+    // The spot 70 pixels from the box whose way there is clearest.
+    constexpr double Reach = 70;
+    int mx = 0, my = 0;
+    double best = -1;
+    for (int angle = 0; angle < 360; angle += 15) {
+        const double dx = std::cos(angle * M_PI / 180), dy = std::sin(angle * M_PI / 180);
+        const int x = int(before.x + Reach * dx), y = int(before.y + Reach * dy);
+        if (x < 25 || x > 775 || y < 125 || y > 575) continue;
+        double worst = 1e9;
+        for (double t = 0; t <= Reach; t += 7) {
+            worst = std::min(worst, clearance(before.x + t * dx, before.y + t * dy));
+        }
+        if (worst > best) {
+            best = worst;
+            mx = x;
+            my = y;
+        }
+    }
+    ASSERT_GT(best, 25) << "no clear way out for the box; " << p->keepScreenshot("crowded");
+
     p->moveMouse(mx, my);
     Sleep(200ms);
     p->mouseDown(1);
@@ -216,7 +247,7 @@ TEST_P(ProgramTest, TheLeftButtonPullsTheNearestBox) {
     p->mouseUp(1);
     const double distanceBefore = std::hypot(before.x - mx, before.y - my);
     const double distanceAfter = std::hypot(after.x - mx, after.y - my);
-    EXPECT_LT(distanceAfter, distanceBefore - 20)
+    EXPECT_LT(distanceAfter, distanceBefore * 0.6)
         << "box from (" << before.x << ", " << before.y << ") to (" << after.x << ", " << after.y
         << "), mouse at (" << mx << ", " << my << "); " << p->keepScreenshot("after");
 }
