@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cmath>
+#include <deque>
+#include <limits>
 
+#include "demo/contact_grid.h"
 #include "demo/world.h"
 
 namespace demo {
@@ -37,18 +40,28 @@ void Integrate(Verlet<typename S::Real>& p) {
     p.Y = Real(double(p.Y) + double(p.VY) + double(S::gravity));
 }
 
-// Pushes p and one point q of another body apart by their whole overlap:
-// each moves r - d away from the other, a fixed q not at all. Positions
-// only, so the push carries into the next motion.
+// How two points of different bodies lie, measured before either moves.
+struct Separation {
+    float dx, dy;  // p - q, rounded to float
+    double d;      // distance
+    double r;      // sum of the radii
+    bool overlaps() const { return d < r && d != 0; }
+};
+
 template <class Real>
-void PushApart(Verlet<Real>& p, Verlet<Real>& q) {
+Separation Measure(const Verlet<Real>& p, const Verlet<Real>& q) {
     const float dx = float(double(p.X) - double(q.X));
     const float dy = float(double(p.Y) - double(q.Y));
-    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
-    const double r = double(p.Siz) + double(q.Siz);
-    if (!(d < r) || d == 0) return;
-    const double tx = (d - r) * (dx / d);
-    const double ty = (d - r) * (dy / d);
+    return {dx, dy, std::sqrt(double(dx) * dx + double(dy) * dy), double(p.Siz) + double(q.Siz)};
+}
+
+// Pushes two overlapping points apart by their whole overlap: each moves
+// r - d away from the other, a fixed q not at all. Positions only, so the
+// push carries into the next motion.
+template <class Real>
+void Push(Verlet<Real>& p, Verlet<Real>& q, const Separation& s) {
+    const double tx = (s.d - s.r) * (s.dx / s.d);
+    const double ty = (s.d - s.r) * (s.dy / s.d);
     p.X = Real(double(p.X) - tx);
     p.Y = Real(double(p.Y) - ty);
     if (q.active == 1) {
@@ -57,11 +70,46 @@ void PushApart(Verlet<Real>& p, Verlet<Real>& q) {
     }
 }
 
-// Every pair sees the positions the pairs before it left.
+// The contact walk of p over the whole list, as the simulation defines it:
+// every point of another body in list order, each pair seeing the positions
+// the pairs before it left. Kept as the reference for the grid's walk.
 template <class Real>
 void CollidePoint(Lists<Real>& lists, Verlet<Real>& p) {
     for (Verlet<Real>& q : lists.VerletList) {
-        if (q.ID != p.ID) PushApart(p, q);
+        if (q.ID == p.ID) continue;
+        const Separation s = Measure(p, q);
+        if (s.overlaps()) Push(p, q, s);
+    }
+}
+
+// The same walk through the grid. Only the pairs that push change anything,
+// so it is enough to find, from p's present position, the first point in
+// list order after the last push that overlaps p; push it; and look again
+// from where p has moved to.
+template <class Real>
+void CollidePointNearby(Lists<Real>& lists, ContactGrid& grid, std::vector<int>& near,
+                        int pIndex) {
+    std::deque<Verlet<Real>>& points = lists.VerletList;
+    Verlet<Real>& p = points[std::size_t(pIndex)];
+    for (int after = -1;;) {
+        grid.gather(double(p.X), double(p.Y), p.Siz, near);
+        int next = std::numeric_limits<int>::max();
+        Separation first{};
+        for (const int qIndex : near) {
+            if (qIndex <= after || qIndex >= next) continue;
+            const Verlet<Real>& q = points[std::size_t(qIndex)];
+            if (q.ID == p.ID) continue;
+            const Separation s = Measure(p, q);
+            if (!s.overlaps()) continue;
+            next = qIndex;
+            first = s;
+        }
+        if (next == std::numeric_limits<int>::max()) return;
+        Verlet<Real>& q = points[std::size_t(next)];
+        Push(p, q, first);
+        grid.place(pIndex, double(p.X), double(p.Y), p.Siz);
+        grid.place(next, double(q.X), double(q.Y), q.Siz);
+        after = next;
     }
 }
 
@@ -121,15 +169,34 @@ void UpdateVerlets(World<S>& w) {
     gfx.setAlpha(1);
     gfx.setBlend(platform::Alpha);
     gfx.setColor(255, 255, 255);
+
+    // Everything since the last step (relaxation, segments, the pull, new
+    // boxes) may have moved points to other cells.
+    ContactGrid& grid = w.contactGrid;
+    const bool useGrid = !w.allPairsContacts;
+    int index = 0;
+    if (useGrid) {
+        for (const auto& p : w.VerletList) grid.place(index++, double(p.X), double(p.Y), p.Siz);
+        grid.forgetEmptyCells();
+    }
+
+    index = 0;
     for (Verlet<typename S::Real>& p : w.VerletList) {
         if (p.active == 1) {
             Integrate<S>(p);
-            CollidePoint(w, p);
+            if (useGrid) {
+                grid.place(index, double(p.X), double(p.Y), p.Siz);
+                CollidePointNearby(w, grid, w.nearPoints, index);
+            } else {
+                CollidePoint(w, p);
+            }
             Lift(p);
             StopAtEdges(p);
+            if (useGrid) grid.place(index, double(p.X), double(p.Y), p.Siz);
             DrawPoint(gfx, p);
         }
         if (p.active != 0) Pick(w, p);
+        ++index;
     }
     gfx.setAlpha(1);
 }

@@ -14,6 +14,10 @@ namespace demo {
 // softening 1 is a full pass; n removes 1/n of the excess length.
 template <class Real>
 void RelaxStick(Constraint<Real>& stick, double softening) {
+    // A full pass divides by nothing: x / 1 is x to the bit, and a division
+    // is slow enough to matter here.
+    const bool softened = softening != 1.0;
+    auto share = [&](double move) { return softened ? move / softening : move; };
     Verlet<Real>& v1 = *stick.v1;
     Verlet<Real>& v2 = *stick.v2;
     const double m1 = v1.mass;
@@ -30,12 +34,12 @@ void RelaxStick(Constraint<Real>& stick, double softening) {
     dx = float(double(dx) * 0.5);
     dy = float(double(dy) * 0.5);
     if (v1.active == 1) {
-        v1.X = Real(double(v1.X) - k * dx * w2 / softening);
-        v1.Y = Real(double(v1.Y) - k * dy * w2 / softening);
+        v1.X = Real(double(v1.X) - share(k * dx * w2));
+        v1.Y = Real(double(v1.Y) - share(k * dy * w2));
     }
     if (v2.active == 1) {
-        v2.X = Real(double(v2.X) + k * dx * w1 / softening);
-        v2.Y = Real(double(v2.Y) + k * dy * w1 / softening);
+        v2.X = Real(double(v2.X) + share(k * dx * w1));
+        v2.Y = Real(double(v2.Y) + share(k * dy * w1));
     }
 }
 

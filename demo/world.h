@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "demo/contact_grid.h"
 #include "demo/records.h"
 #include "platform/platform.h"
 
@@ -37,6 +39,12 @@ struct World : Lists<typename Settings::Real> {
     std::int32_t FpsTime = 0;  // clock reading the measurement runs from
     std::int32_t MaxFrameMs = 0;
     std::int32_t MinFrameMs = 100;
+
+    // Where the points are, for the point step's contact walk; and whether
+    // to walk every pair instead, which gives the same results, slowly.
+    ContactGrid contactGrid;
+    std::vector<int> nearPoints;  // the walk's candidates, kept to spare allocations
+    bool allPairsContacts = false;
 };
 
 }  // namespace demo

@@ -26,9 +26,10 @@ std::vector<std::string> RecordingPlatform::textsInFrame(int frame) const {
     return texts;
 }
 
-void RecordingPlatform::record(std::string op, std::vector<double> args, std::string text) {
+void RecordingPlatform::record(const char* op, std::initializer_list<double> args,
+                               std::string_view text) {
     if (!recording) return;
-    calls.push_back({std::move(op), std::move(args), std::move(text), state, framesShown});
+    calls.push_back({op, args, std::string(text), state, framesShown});
 }
 
 platform::Result<platform::Opened> RecordingPlatform::openWindow(int width, int height, int depth,
@@ -42,7 +43,7 @@ platform::Result<platform::Opened> RecordingPlatform::openWindow(int width, int 
 
 void RecordingPlatform::setAppTitle(std::string_view title) {
     title_ = title;
-    record("setAppTitle", {}, std::string(title));
+    record("setAppTitle", {}, title);
 }
 
 void RecordingPlatform::setColor(int r, int g, int b) {
@@ -91,7 +92,7 @@ void RecordingPlatform::drawOval(float x, float y, float width, float height) {
 }
 
 void RecordingPlatform::drawText(float x, float y, std::string_view text) {
-    record("drawText", {x, y}, std::string(text));
+    record("drawText", {x, y}, text);
 }
 
 void RecordingPlatform::drawImage(platform::Image image, float x, float y, int frame) {

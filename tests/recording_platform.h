@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -109,7 +110,8 @@ public:
     bool autoMidHandle = false;
 
 private:
-    void record(std::string op, std::vector<double> args, std::string text = {});
+    // Takes nothing that allocates, so that a run with recording off is fast.
+    void record(const char* op, std::initializer_list<double> args, std::string_view text = {});
 
     std::string title_ = "jointsim-test";
     platform::Random random_;
