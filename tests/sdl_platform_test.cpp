@@ -32,6 +32,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Headless whatever the shell has set: the dummy video driver, and the
+// software renderer, which pins one exact rasteriser for the pixel checks.
+const bool Headless = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+}();
+
 constexpr Rgba Black{0, 0, 0, 255};
 constexpr Rgba White{255, 255, 255, 255};
 constexpr Rgba Red{255, 0, 0, 255};

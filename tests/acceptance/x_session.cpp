@@ -216,6 +216,11 @@ Program::Program(const XServer* server, const std::string& path, const std::stri
                  const std::map<std::string, std::string>& env)
     : server_(server), stderrPath_(tempPath("program-stderr")) {
     env_["SDL_VIDEODRIVER"] = "x11";
+    // In a sanitizer build: the desktop's libraries (D-Bus, Mesa) keep some
+    // allocations to the end and are built without the frame pointers that
+    // would let a leak be traced to them, so leaks are not checked here.
+    // Every other report still ends the program.
+    env_["ASAN_OPTIONS"] = "detect_leaks=0";
     if (server_ != nullptr) env_["DISPLAY"] = server_->display();
     for (const auto& [key, value] : env) env_[key] = value;
     pid_ = spawn({path}, env_, workDir, "", stderrPath_);

@@ -60,7 +60,8 @@ struct Screenshot {
 class Program {
 public:
     // env is added to (and overrides) the test's own environment; DISPLAY is
-    // the server's unless env sets it, and SDL_VIDEODRIVER is x11.
+    // the server's unless env sets it, SDL_VIDEODRIVER is x11, and a
+    // sanitizer build does not check for leaks.
     Program(const XServer* server, const std::string& path, const std::string& workDir,
             const std::map<std::string, std::string>& env = {});
     ~Program();
