@@ -20,30 +20,13 @@ namespace {
 using World = demo::World<demo::Jointsim>;
 using Point = demo::Verlet<float>;
 
-// What a text call drew: its place and its words.
-struct Text {
-    float x, y;
-    std::string text;
-    bool operator==(const Text&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Text& t) {
-    return os << "\"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
-}
-
-std::vector<Text> textsInFrame(const fake::RecordingPlatform& gfx, int frame) {
-    std::vector<Text> texts;
-    for (const fake::Call* c : gfx.inFrame(frame)) {
-        if (c->op == "drawText") texts.push_back({float(c->args[0]), float(c->args[1]), c->text});
-    }
-    return texts;
-}
+using fake::Text;
 
 // The texts of a frame whose words start with prefix.
 std::vector<Text> textsStartingWith(const fake::RecordingPlatform& gfx, int frame,
                                     const std::string& prefix) {
     std::vector<Text> found;
-    for (const Text& t : textsInFrame(gfx, frame)) {
+    for (const Text& t : gfx.textsInFrame(frame)) {
         if (t.text.starts_with(prefix)) found.push_back(t);
     }
     return found;
@@ -56,7 +39,7 @@ std::vector<Text> shownRates(const std::string& fps, const std::string& low,
 
 std::vector<Text> rateTextsInFrame(const fake::RecordingPlatform& gfx, int frame) {
     std::vector<Text> rates;
-    for (const Text& t : textsInFrame(gfx, frame)) {
+    for (const Text& t : gfx.textsInFrame(frame)) {
         if (t.text.find("FPS: ") != std::string::npos) rates.push_back(t);
     }
     return rates;
@@ -157,7 +140,7 @@ TEST_F(JointsimFrames, CountsAndBoxCounterBeforeAndAfterTheFirstBox) {
     const std::vector<Text> after = {{1, 60, "10"}, {1, 80, "6"}};
     auto counts = [&](int frame) {
         std::vector<Text> found;
-        for (const Text& t : textsInFrame(gfx, frame)) {
+        for (const Text& t : gfx.textsInFrame(frame)) {
             if (t.y == 60 || t.y == 80) found.push_back(t);
         }
         return found;
@@ -410,7 +393,7 @@ TEST_F(JointsimFrames, PaintsAFrameInOrderAndInTheRightState) {
     EXPECT_EQ(primitiveRuns(gfx, 0), outline);
     EXPECT_EQ(primitiveRuns(gfx, 1), outline);
 
-    EXPECT_EQ(textsInFrame(gfx, 0), (std::vector<Text>{{1, 60, "10"},
+    EXPECT_EQ(gfx.textsInFrame(0), (std::vector<Text>{{1, 60, "10"},
                                                        {1, 80, "6"},
                                                        {1, 1, "FPS: 30"},
                                                        {1, 20, "Low FPS: 30"},

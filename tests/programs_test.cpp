@@ -58,23 +58,7 @@ struct Expected<demo::JointsimC> {
     static constexpr bool seeded = true;
 };
 
-struct Text {
-    float x, y;
-    std::string text;
-    bool operator==(const Text&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Text& t) {
-    return os << "\"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
-}
-
-std::vector<Text> textsInFrame(const fake::RecordingPlatform& gfx, int frame) {
-    std::vector<Text> texts;
-    for (const fake::Call* c : gfx.inFrame(frame)) {
-        if (c->op == "drawText") texts.push_back({float(c->args[0]), float(c->args[1]), c->text});
-    }
-    return texts;
-}
+using fake::Text;
 
 std::size_t countInFrame(const fake::RecordingPlatform& gfx, int frame, const std::string& op) {
     std::size_t n = 0;
@@ -230,7 +214,7 @@ TYPED_TEST(Program, DrawsItsCountsAndOnlyItsOwnReadOuts) {
         {{E::counts[0].x, E::counts[0].y, points}, {E::counts[1].x, E::counts[1].y, sticks}}};
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
-        const std::vector<Text> texts = textsInFrame(gfx, frame);
+        const std::vector<Text> texts = gfx.textsInFrame(frame);
         ASSERT_GE(texts.size(), 2u);
         EXPECT_EQ(std::vector<Text>(texts.begin(), texts.begin() + 2), counts[frame]);
         std::vector<std::string> rest;

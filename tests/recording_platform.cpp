@@ -18,10 +18,14 @@ std::vector<const Call*> RecordingPlatform::inFrame(int frame) const {
     return found;
 }
 
-std::vector<std::string> RecordingPlatform::textsInFrame(int frame) const {
-    std::vector<std::string> texts;
+std::ostream& operator<<(std::ostream& os, const Text& t) {
+    return os << "\"" << t.text << "\" at (" << t.x << ", " << t.y << ")";
+}
+
+std::vector<Text> RecordingPlatform::textsInFrame(int frame) const {
+    std::vector<Text> texts;
     for (const Call* c : inFrame(frame)) {
-        if (c->op == "drawText") texts.push_back(c->text);
+        if (c->op == "drawText") texts.push_back({float(c->args[0]), float(c->args[1]), c->text});
     }
     return texts;
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ struct DrawState {
 };
 
 constexpr DrawState AfterPointStep{255, 255, 255, 1, platform::Alpha, 0, 1, 1};
+
+// What a drawText call drew: its place and its words.
+struct Text {
+    float x, y;
+    std::string text;
+    bool operator==(const Text&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Text& t);
 
 struct Call {
     std::string op;               // the method's name: "drawOval", "setAlpha", ...
@@ -74,7 +84,7 @@ public:
 
     std::vector<const Call*> find(const std::string& op) const;
     std::vector<const Call*> inFrame(int frame) const;
-    std::vector<std::string> textsInFrame(int frame) const;
+    std::vector<Text> textsInFrame(int frame) const;
 
     // --- platform::Platform ---------------------------------------------------
     platform::Result<platform::Opened> openWindow(int width, int height, int depth,
