@@ -9,7 +9,9 @@
 #include "font.h"
 #include "png_loader.h"
 #include "sdl_keys.h"
+#include "sdl_line.h"
 #include "sdl_oval.h"
+#include "sdl_paint.h"
 #include "sdl_video.h"
 
 namespace platform {
@@ -19,24 +21,6 @@ void SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(
 void SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
 namespace {
-
-// How the current blend mode and alpha reach SDL.
-struct Paint {
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    Uint8 alpha = 255;
-    bool visible = true;  // false when drawing would change no pixel
-};
-
-Paint paintFor(int blend, float alpha) {
-    const auto weight = static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
-    switch (blend) {
-        case Masked: return {SDL_BLENDMODE_BLEND, 255, alpha >= 0.5f};
-        case Alpha: return {SDL_BLENDMODE_BLEND, weight, weight > 0};
-        case Additive: return {SDL_BLENDMODE_ADD, weight, weight > 0};
-        case Multiply: return {SDL_BLENDMODE_MUL, weight, weight > 0};
-        default: return {SDL_BLENDMODE_NONE, 255, true};  // Solid, and codes it does not know
-    }
-}
 
 // The platform's mouse button number of an SDL button, 0 for others.
 int buttonNumber(Uint8 sdlButton) {
@@ -104,6 +88,7 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
     }
 
     buildGlyphAtlas();
+    SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
     state_ = {};
     pacing_ = PacedSchedule(SDL_GetTicks(), refresh);
     SDL_GetMouseState(&mouseX_, &mouseY_);
@@ -131,51 +116,100 @@ void SdlPlatform::setScale(float x, float y) {
 
 // --- Primitives ----------------------------------------------------------------
 
-bool SdlPlatform::preparePrimitive() {
-    if (!renderer_) return false;
-    const Paint paint = paintFor(state_.blend, state_.alpha);
-    if (!paint.visible) return false;
+std::optional<Paint> SdlPlatform::primitivePaint() const {
+    if (!renderer_) return std::nullopt;
+    const Blending blending = blendingFor(state_.blend, state_.alpha);
+    if (!blending.visible) return std::nullopt;
+    return Paint{blending.mode, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
+                 static_cast<Uint8>(state_.b), blending.alpha};
+}
+
+void SdlPlatform::usePaint(const Paint& paint) {
     SDL_SetRenderDrawBlendMode(renderer_.get(), paint.mode);
-    SDL_SetRenderDrawColor(renderer_.get(), static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
-                           static_cast<Uint8>(state_.b), paint.alpha);
-    return true;
+    SDL_SetRenderDrawColor(renderer_.get(), paint.r, paint.g, paint.b, paint.alpha);
+}
+
+// Before anything that is not a primitive reaches the picture, or the
+// picture leaves.
+void SdlPlatform::flushPrimitives() {
+    if (renderer_) batch_.flush(renderer_.get());
+}
+
+void SdlPlatform::setLeanDrawing(bool on) {
+    flushPrimitives();
+    drawnLines_.forget();
+    leanDrawing_ = on;
 }
 
 void SdlPlatform::clear() {
     if (!renderer_) return;
+    flushPrimitives();
+    drawnLines_.forget();
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
 }
 
 void SdlPlatform::drawRect(float x, float y, float width, float height) {
-    if (!preparePrimitive()) return;
+    const std::optional<Paint> paint = primitivePaint();
+    if (!paint) return;
     const SDL_FRect rect{x, y, width, height};
-    SDL_RenderFillRectF(renderer_.get(), &rect);
+    if (!leanDrawing_) {
+        usePaint(*paint);
+        SDL_RenderFillRectF(renderer_.get(), &rect);
+        return;
+    }
+    drawnLines_.forget();
+    batch_.addRect(renderer_.get(), *paint, rect);
 }
 
 void SdlPlatform::drawLine(float x1, float y1, float x2, float y2) {
-    if (!preparePrimitive()) return;
-    SDL_RenderDrawLineF(renderer_.get(), x1, y1, x2, y2);
+    const std::optional<Paint> paint = primitivePaint();
+    if (!paint) return;
+    if (!leanDrawing_) {
+        usePaint(*paint);
+        SDL_RenderDrawLineF(renderer_.get(), x1, y1, x2, y2);
+        return;
+    }
+    if (drawnLines_.repeats(*paint, {x1, y1, x2, y2})) return;
+    if (const std::optional<SDL_FRect> rect = straightLine(x1, y1, x2, y2)) {
+        batch_.addRect(renderer_.get(), *paint, *rect);
+        return;
+    }
+    std::vector<SDL_FPoint>& points = batch_.pointsFor(renderer_.get(), *paint);
+    if (!appendSlantedLine(x1, y1, x2, y2, outputWidth_, outputHeight_, points)) {
+        flushPrimitives();
+        usePaint(*paint);
+        SDL_RenderDrawLineF(renderer_.get(), x1, y1, x2, y2);
+    }
 }
 
 void SdlPlatform::drawOval(float x, float y, float width, float height) {
-    if (!preparePrimitive()) return;
+    const std::optional<Paint> paint = primitivePaint();
+    if (!paint) return;
     ovalRows(x, y, width, height, ovalRows_);
     if (ovalRows_.empty()) return;
-    SDL_RenderFillRectsF(renderer_.get(), ovalRows_.data(), static_cast<int>(ovalRows_.size()));
+    if (!leanDrawing_) {
+        usePaint(*paint);
+        SDL_RenderFillRectsF(renderer_.get(), ovalRows_.data(), static_cast<int>(ovalRows_.size()));
+        return;
+    }
+    drawnLines_.forget();
+    batch_.addRects(renderer_.get(), *paint, ovalRows_);
 }
 
 void SdlPlatform::drawText(float x, float y, std::string_view text) {
     if (!renderer_ || !glyphAtlas_) return;
-    Paint paint = paintFor(state_.blend, state_.alpha);
-    if (!paint.visible) return;
+    Blending blending = blendingFor(state_.blend, state_.alpha);
+    if (!blending.visible) return;
+    flushPrimitives();
+    drawnLines_.forget();
     // A glyph's blank pixels are no part of it, even when drawing solid.
-    if (paint.mode == SDL_BLENDMODE_NONE) paint.mode = SDL_BLENDMODE_BLEND;
+    if (blending.mode == SDL_BLENDMODE_NONE) blending.mode = SDL_BLENDMODE_BLEND;
     SDL_Texture* atlas = glyphAtlas_.get();
-    SDL_SetTextureBlendMode(atlas, paint.mode);
+    SDL_SetTextureBlendMode(atlas, blending.mode);
     SDL_SetTextureColorMod(atlas, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
                            static_cast<Uint8>(state_.b));
-    SDL_SetTextureAlphaMod(atlas, paint.alpha);
+    SDL_SetTextureAlphaMod(atlas, blending.alpha);
     float left = x;
     for (const char c : text) {
         const SDL_Rect cell = glyphCell(c);
@@ -187,20 +221,22 @@ void SdlPlatform::drawText(float x, float y, std::string_view text) {
 
 void SdlPlatform::drawImage(Image image, float x, float y, int /*frame: images hold one*/) {
     if (!renderer_ || image.id <= 0 || image.id > static_cast<int>(images_.size())) return;
-    const Paint paint = paintFor(state_.blend, state_.alpha);
-    if (!paint.visible) return;
+    const Blending blending = blendingFor(state_.blend, state_.alpha);
+    if (!blending.visible) return;
     const LoadedImage& picture = images_[static_cast<std::size_t>(image.id - 1)];
-    SDL_Texture* texture = state_.blend == Masked ? picture.mask.get() : picture.texture.get();
-    SDL_SetTextureBlendMode(texture, paint.mode);
-    SDL_SetTextureColorMod(texture, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
-                           static_cast<Uint8>(state_.b));
-    SDL_SetTextureAlphaMod(texture, paint.alpha);
-
     const float sx = state_.scaleX;
     const float sy = state_.scaleY;
     const float width = static_cast<float>(picture.width) * std::abs(sx);
     const float height = static_cast<float>(picture.height) * std::abs(sy);
     if (width == 0.0f || height == 0.0f) return;
+    flushPrimitives();
+    drawnLines_.forget();
+
+    SDL_Texture* texture = state_.blend == Masked ? picture.mask.get() : picture.texture.get();
+    SDL_SetTextureBlendMode(texture, blending.mode);
+    SDL_SetTextureColorMod(texture, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
+                           static_cast<Uint8>(state_.b));
+    SDL_SetTextureAlphaMod(texture, blending.alpha);
     // SDL mirrors a picture inside its box, which moves the handle to the
     // mirror place in the box.
     const float pivotX = sx >= 0.0f ? picture.handleX * sx : width + picture.handleX * sx;
@@ -213,19 +249,29 @@ void SdlPlatform::drawImage(Image image, float x, float y, int /*frame: images h
 }
 
 void SdlPlatform::showFrame() {
-    if (renderer_) SDL_RenderPresent(renderer_.get());
+    if (!renderer_) return;
+    present();
 }
 
 void SdlPlatform::showFramePaced() {
     if (!renderer_) return;
     const std::uint32_t wait = pacing_.next(SDL_GetTicks());
     if (wait > 0) SDL_Delay(wait);
+    present();
+}
+
+// A renderer may leave the next frame's picture undefined until it is
+// cleared, so no line is taken as already drawn there.
+void SdlPlatform::present() {
+    flushPrimitives();
+    drawnLines_.forget();
     SDL_RenderPresent(renderer_.get());
 }
 
 Pixels SdlPlatform::readPixels() {
     Pixels picture;
     if (!renderer_) return picture;
+    flushPrimitives();
     SDL_GetRendererOutputSize(renderer_.get(), &picture.width, &picture.height);
     picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
     SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.pixels.data(),
@@ -293,13 +339,27 @@ Result<Image> SdlPlatform::loadImage(const std::string& path) {
 
 void SdlPlatform::handlePendingEvents() {
     if (!eventsStarted_) return;
-    SDL_PumpEvents();
+    // Reading the display's connection is the dear part of a query (about
+    // 1.1 us under X against 0.02 us for a look at SDL's queue), and the
+    // point step asks for the mouse thousands of times a frame. So while the
+    // display has had nothing new it is read at most once a millisecond:
+    // input that reached it less than a millisecond before a query cannot be
+    // told from input that arrives just after. What is posted straight to
+    // SDL's queue, timer ticks among it, is seen at once all the same.
+    const std::uint32_t now = SDL_GetTicks();
+    if (foundEventsLastTime_ || now != lastPumpMs_) {
+        SDL_PumpEvents();
+        lastPumpMs_ = now;
+    }
     // Taken in batches without pumping again: SDL_PollEvent would pump once per event.
     SDL_Event events[32];
     int count = 0;
+    bool found = false;
     while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+        found = true;
         for (int i = 0; i < count; ++i) handleEvent(events[i]);
     }
+    foundEventsLastTime_ = found;
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& event) {

@@ -12,22 +12,28 @@
 // alpha (an image's transparent pixels are drawn too, but text still draws
 // only its glyphs' pixels). Alpha, additive and multiplying blending weigh
 // the source by the alpha; at alpha 0 they draw nothing.
+//
+// The demo draws thousands of primitives a frame, most of them invisible or
+// repeated: primitives that change no pixel never reach SDL, an opaque line
+// drawn again over itself is skipped, and the rest wait to go to SDL in
+// batches (sdl_batch.h), so the picture is the one drawing each alone would
+// make. Everything waiting is drawn before a picture, text, clear, show or
+// read-back.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pacing.h"
 #include "platform.h"
 #include "random.h"
+#include "sdl_batch.h"
+#include "sdl_drawn_lines.h"
 
-struct SDL_FRect;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SDL_Window;
 union SDL_Event;
 
 namespace platform {
@@ -105,6 +111,10 @@ public:
     // drawn so far, read back before it is shown.
     SDL_Window* window() const { return window_.get(); }
     Pixels readPixels();
+    // For tests: off sends each primitive to SDL by itself as it comes,
+    // repeats included, for pictures to compare with those drawn the lean
+    // way (on, the default: batched, repeats skipped).
+    void setLeanDrawing(bool on);
 
 private:
     struct DrawState {
@@ -141,7 +151,10 @@ private:
     };
 
     static std::uint32_t postTick(std::uint32_t interval, void* source);
-    bool preparePrimitive();
+    std::optional<Paint> primitivePaint() const;
+    void usePaint(const Paint& paint);
+    void flushPrimitives();
+    void present();
     SdlPtr<SDL_Texture> makeTexture(const std::uint8_t* rgba, int width, int height, bool filtered);
     void buildGlyphAtlas();
     void handlePendingEvents();
@@ -162,6 +175,11 @@ private:
     PacedSchedule pacing_;
     bool autoMidHandle_ = false;
     std::vector<SDL_FRect> ovalRows_;  // kept to spare an allocation per oval
+    bool leanDrawing_ = true;
+    PrimitiveBatch batch_;
+    DrawnLines drawnLines_;
+    int outputWidth_ = 0;  // pixels of the picture drawn into
+    int outputHeight_ = 0;
 
     static constexpr int KeyCodes = 256;  // virtual-key codes are bytes
     std::array<int, KeyCodes> keyHits_{};
@@ -169,6 +187,8 @@ private:
     std::array<bool, 4> buttonsHeld_{};     // by the platform's button number, 1 to 3
     int mouseX_ = 0;
     int mouseY_ = 0;
+    std::uint32_t lastPumpMs_ = 0;  // SDL_GetTicks() when the display was last read
+    bool foundEventsLastTime_ = false;  // events often come in runs: then the display is read again at once
 
     std::uint32_t tickEventType_ = 0;
     std::vector<TimerState> timers_;  // Timer id n is timers_[n - 1]
