@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs them (several minutes: the larger
+# scenes take a while to build) and prints one markdown table of per-frame
+# times, then the ratios against the targets, the renderer the whole frame
+# was drawn with, and jointsim's idle CPU under Xvfb.
+#
+# Build directory: $BENCH_BUILD, build-bench by default. Extra arguments go
+# to the benchmark program, e.g. --benchmark_min_time=1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BENCH_BUILD:-build-bench}"
+
+bash scripts/install-deps.sh >&2
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench jointsim >/dev/null
+
+csv="$build/bench.csv"
+log="$build/bench-console.txt"
+echo "Running the benchmarks (about six minutes); their own report goes to $log" >&2
+"$build/bench/bench" --benchmark_min_time=0.3 --benchmark_out="$csv" \
+  --benchmark_out_format=csv "$@" >"$log" 2>&1
+
+# Rows look like: "sim/jointsim/1000/manual_time",54,4.47,4.47,ms,,,"label",,
+times="$(awk -F'"' '/^"/ {
+    split($2, name, "/"); split($3, f, ",")
+    print name[1], name[2], name[3], f[3], f[5]
+  }' "$csv")"
+
+# ms of one measure, or "-" where it was not run.
+ms() {
+  awk -v m="$1" -v p="$2" -v b="$3" '
+    $1 == m && $2 == p && $3 == b {
+      v = $4; if ($5 == "us") v /= 1000; else if ($5 == "ns") v /= 1e6; else if ($5 == "s") v *= 1000
+      printf "%.3f", v; found = 1
+    }
+    END { if (!found) printf "-" }' <<<"$times"
+}
+
+echo "| program | boxes | sim | sim all-pairs | whole frame | point step | relaxation | segment pass |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+for program in jointsim jointsim-a jointsim-b jointsim-c; do
+  for boxes in 0 100 250 500 1000 2000; do
+    echo "| $program | $boxes | $(ms sim $program $boxes) | $(ms allpairs $program $boxes)" \
+         "| $(ms frame $program $boxes) | $(ms points $program $boxes) | $(ms relax $program $boxes)" \
+         "| $(ms segments $program $boxes) |"
+  done
+done
+echo
+echo "Times in ms: sim, sim all-pairs and whole frame per frame; point step,"
+echo "relaxation and segment pass per call (jointsim and jointsim-c make two of each a frame)."
+echo
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.1f", a / b }'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-") print "not measured"; else print (a + 0 < b ? "met" : "NOT met") }'; }
+grid1000="$(ms sim jointsim 1000)"
+pairs1000="$(ms allpairs jointsim 1000)"
+speedup="$(ratio "$pairs1000" "$grid1000")"
+sim2000="$(ms sim jointsim 2000)"
+frame1000="$(ms frame jointsim 1000)"
+echo "jointsim at 1000 boxes: all pairs / grid = $pairs1000 / $grid1000 = ${speedup}x" \
+     "(target at least 30x: $(awk -v r="$speedup" 'BEGIN { print (r == "-" ? "not measured" : r + 0 >= 30 ? "met" : "NOT met") }'))"
+echo "jointsim simulation at 2000 boxes: $sim2000 ms (target under 5 ms: $(below "$sim2000" 5))"
+echo "jointsim whole frame at 1000 boxes: $frame1000 ms (target under 10 ms: $(below "$frame1000" 10))"
+renderer="$(awk -F'"' '/^"frame\// && $4 != "" { print $4; exit }' "$csv")"
+echo "Whole frame drawn with: ${renderer:-not measured} (SDL_RENDER_DRIVER ${SDL_RENDER_DRIVER:-unset})"
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
+     "load average $(cut -d' ' -f1-3 /proc/loadavg) after the run"
+
+# Idle CPU: jointsim with no box, waiting on its timer in a real X window.
+idle_seconds=10
+if ! command -v Xvfb >/dev/null; then
+  echo "Idle CPU: not measured, Xvfb is missing"
+  exit 0
+fi
+displayfile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$displayfile" ] && break; sleep 0.1; done
+display=":$(cat "$displayfile")"
+rm -f "$displayfile"
+DISPLAY="$display" SDL_VIDEODRIVER=x11 "$build/bin/jointsim" >/dev/null 2>&1 &
+program=$!
+sleep 2  # past start-up: the window, the picture, the first frames
+
+# utime + stime, in clock ticks (fields 14 and 15; the name in field 2 has no spaces).
+cputicks() { awk '{ print $14 + $15 }' "/proc/$program/stat"; }
+if kill -0 "$program" 2>/dev/null; then
+  start="$(cputicks)"
+  sleep "$idle_seconds"
+  used="$(( $(cputicks) - start ))"
+  kill "$program"
+  wait "$program" 2>/dev/null || true
+  awk -v t="$used" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" 'BEGIN {
+    printf "Idle CPU: jointsim with no box, Xvfb (x11 driver), %d s: %.0f ms of CPU, %.2f%% of one core\n",
+           s, 1000 * t / hz, 100 * t / hz / s }'
+else
+  echo "Idle CPU: not measured, jointsim did not start on Xvfb $display"
+fi
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null || true
