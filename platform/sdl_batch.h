@@ -1,11 +1,13 @@
-// Primitives on their way to SDL: consecutive rectangles (ovals' spans and
-// straight lines among them), or consecutive points (slanted lines), in one
-// paint go to SDL in one call. Every renderer draws a call's shapes in
-// order, so shapes that overlap blend just as they would one call each.
+// Primitives on their way to SDL: consecutive ones in one paint wait, and
+// go to SDL in one call for their rectangles (rectangles, ovals' spans,
+// straight lines) and one for their points (slanted lines). Within one
+// paint the order of the shapes cannot matter: each pixel goes through the
+// same blend once for every shape that covers it, whichever comes first.
 #pragma once
 
 #include <SDL2/SDL_render.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "sdl_paint.h"
@@ -14,22 +16,20 @@ namespace platform {
 
 class PrimitiveBatch {
 public:
-    // Waits for more in the same paint; draws what is waiting first when
-    // the paint or the kind of shape changes.
-    void addRects(SDL_Renderer* renderer, const Paint& paint, const std::vector<SDL_FRect>& rects) {
-        if (rects.empty()) return;
-        prepare(renderer, paint, points_);
-        rects_.insert(rects_.end(), rects.begin(), rects.end());
-    }
-
+    // Each of these first draws what waits when the paint changes.
     void addRect(SDL_Renderer* renderer, const Paint& paint, const SDL_FRect& rect) {
-        prepare(renderer, paint, points_);
+        prepare(renderer, paint);
         rects_.push_back(rect);
     }
 
-    // Where a slanted line's points go, once prepare() has made way for them.
+    void addRects(SDL_Renderer* renderer, const Paint& paint, const std::vector<SDL_FRect>& rects) {
+        prepare(renderer, paint);
+        rects_.insert(rects_.end(), rects.begin(), rects.end());
+    }
+
+    // Where a slanted line's points go.
     std::vector<SDL_FPoint>& pointsFor(SDL_Renderer* renderer, const Paint& paint) {
-        prepare(renderer, paint, rects_);
+        prepare(renderer, paint);
         return points_;
     }
 
@@ -51,13 +51,8 @@ private:
     // batch small: 64 Ki shapes, half a MiB of points.
     static constexpr std::size_t MaxShapes = 1 << 16;
 
-    // Flushes unless what waits is in this paint and none of it of the
-    // other kind, nor too much of it.
-    template <class Other>
-    void prepare(SDL_Renderer* renderer, const Paint& paint, const std::vector<Other>& otherKind) {
-        if (paint != paint_ || !otherKind.empty() || rects_.size() + points_.size() >= MaxShapes) {
-            flush(renderer);
-        }
+    void prepare(SDL_Renderer* renderer, const Paint& paint) {
+        if (paint != paint_ || rects_.size() + points_.size() >= MaxShapes) flush(renderer);
         paint_ = paint;
     }
 

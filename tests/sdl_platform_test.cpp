@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -456,6 +458,253 @@ TEST(SdlPlatformWithoutWindowTest, LoadingAnImageBeforeTheWindowOpensIsAnError) 
     platform.drawImage(image.value, 0, 0, 0);  // and drawing without a window is harmless
 }
 
+// --- The lean draw path ----------------------------------------------------------
+
+// Equal byte for byte, or where and how the lean picture differs.
+::testing::AssertionResult samePicture(const Pixels& lean, const Pixels& alone) {
+    if (lean.width != alone.width || lean.height != alone.height) {
+        return ::testing::AssertionFailure() << "lean picture " << lean.width << "x" << lean.height
+                                             << ", each primitive alone " << alone.width << "x" << alone.height;
+    }
+    int differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < lean.pixels.size(); ++i) {
+        if (lean.pixels[i] == alone.pixels[i]) continue;
+        if (differing++ == 0) first = i;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    const int x = static_cast<int>(first) % lean.width;
+    const int y = static_cast<int>(first) / lean.width;
+    return ::testing::AssertionFailure() << differing << " pixels differ; the first, at (" << x << ", " << y
+                                         << "), is " << ::testing::PrintToString(lean.at(x, y))
+                                         << " drawn the lean way, " << ::testing::PrintToString(alone.at(x, y))
+                                         << " with each primitive drawn alone";
+}
+
+struct DrawingCase {
+    const char* name;
+    std::function<void(Platform&)> draw;  // on black, in the state a new window starts with
+};
+
+// Each case drawn the lean way and with each primitive sent to SDL alone,
+// which is how the window drew before batching and skipping.
+class LeanDrawingTest : public SdlPlatformTest {
+protected:
+    void expectSamePictures(const std::vector<DrawingCase>& cases) {
+        for (const DrawingCase& c : cases) {
+            Pixels pictures[2];
+            for (const bool lean : {true, false}) {
+                platform.setLeanDrawing(lean);
+                platform.setColor(255, 255, 255);
+                platform.setAlpha(1.0f);
+                platform.setBlend(Masked);
+                platform.clear();
+                c.draw(platform);
+                pictures[lean ? 0 : 1] = platform.readPixels();
+            }
+            int litPixels = 0;
+            for (const Rgba& p : pictures[1].pixels) litPixels += lit(p) ? 1 : 0;
+            EXPECT_GT(litPixels, 0) << c.name << ": drew nothing, so compares nothing";
+            EXPECT_TRUE(samePicture(pictures[0], pictures[1])) << c.name;
+        }
+    }
+
+    // Opaque white lines of the triangle's shape: two slanted, one along a row.
+    static void drawTriangle(Platform& gfx) {
+        gfx.drawLine(2, 40, 31, 25);
+        gfx.drawLine(61, 40, 31, 25);
+        gfx.drawLine(2, 40, 61, 40);
+    }
+};
+
+TEST_F(LeanDrawingTest, RepeatedLinesGiveThePictureOfEveryLineDrawn) {
+    const Image picture = load("lean", 8, 6, markedPicture());
+    const std::vector<DrawingCase> cases = {
+        {"the segment pass: three opaque lines over and over, invisible discs between",
+         [](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             for (int point = 0; point < 5; ++point) {
+                 gfx.setAlpha(0.0f);
+                 gfx.drawOval(10, 10, 30, 30);
+                 gfx.setAlpha(1.0f);
+                 drawTriangle(gfx);
+             }
+         }},
+        {"a translucent line drawn twice blends twice",
+         [](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             gfx.setAlpha(0.5f);
+             gfx.drawLine(0, 5, 63, 20);
+             gfx.drawLine(0, 5, 63, 20);
+             gfx.setAlpha(0.99f);  // 252 of 255: still translucent
+             gfx.drawLine(0, 30, 63, 9);
+             gfx.drawLine(0, 30, 63, 9);
+         }},
+        {"a line, a disc over it, the line again",
+         [](Platform& gfx) {
+             gfx.setColor(0, 255, 0);
+             gfx.drawLine(5, 2, 50, 45);
+             gfx.setColor(255, 0, 255);
+             gfx.drawOval(20, 15, 16, 16);
+             gfx.setColor(0, 255, 0);
+             gfx.drawLine(5, 2, 50, 45);
+         }},
+        {"a line, a rectangle over it, the line again",
+         [](Platform& gfx) {
+             gfx.drawLine(40, 0, 40, 47);
+             gfx.setColor(255, 255, 0);
+             gfx.drawRect(36, 10, 10, 6);
+             gfx.setColor(255, 255, 255);
+             gfx.drawLine(40, 0, 40, 47);
+         }},
+        {"a line, text over it, the line again",
+         [](Platform& gfx) {
+             gfx.setColor(0, 255, 0);
+             gfx.drawLine(0, 14, 63, 14);
+             gfx.setColor(255, 0, 0);
+             gfx.drawText(2, 6, "#####");
+             gfx.setColor(0, 255, 0);
+             gfx.drawLine(0, 14, 63, 14);
+         }},
+        {"a line, a picture over it, the line again",
+         [&picture](Platform& gfx) {
+             gfx.drawLine(30, 0, 34, 47);
+             gfx.setBlend(Alpha);
+             gfx.drawImage(picture, 28, 20, 0);
+             gfx.drawLine(30, 0, 34, 47);
+         }},
+        {"a disc under a picture, a disc under text, a rectangle before a clear",
+         [&picture](Platform& gfx) {
+             gfx.setColor(255, 0, 0);
+             gfx.drawRect(0, 0, 64, 48);
+             gfx.clear();
+             gfx.setColor(0, 0, 255);
+             gfx.drawOval(2, 2, 40, 30);
+             gfx.setColor(255, 255, 255);
+             gfx.drawImage(picture, 30, 20, 0);
+             gfx.setColor(255, 0, 0);
+             gfx.drawOval(2, 30, 30, 16);
+             gfx.setColor(255, 255, 0);
+             gfx.drawText(4, 30, "##");
+         }},
+        {"a line, a line in another colour across it, the line again",
+         [](Platform& gfx) {
+             gfx.drawLine(0, 0, 63, 47);
+             gfx.setColor(255, 0, 0);
+             gfx.drawLine(30, 0, 30, 47);
+             gfx.setColor(255, 255, 255);
+             gfx.drawLine(0, 0, 63, 47);
+         }},
+        {"a line, cleared, the line again",
+         [](Platform& gfx) {
+             drawTriangle(gfx);
+             gfx.clear();
+             drawTriangle(gfx);
+         }},
+        {"the colour changed and changed back with nothing drawn between",
+         [](Platform& gfx) {
+             drawTriangle(gfx);
+             gfx.setColor(255, 0, 0);
+             gfx.setAlpha(0.2f);
+             gfx.setColor(255, 255, 255);
+             gfx.setAlpha(1.0f);
+             drawTriangle(gfx);
+         }},
+        {"opaque when masked above half and solid at any alpha; masked below half draws nothing",
+         [](Platform& gfx) {
+             gfx.setAlpha(0.7f);
+             gfx.drawLine(0, 47, 63, 3);
+             gfx.drawLine(0, 47, 63, 3);
+             gfx.setBlend(Solid);
+             gfx.setAlpha(0.3f);
+             gfx.setColor(0, 0, 255);
+             gfx.drawLine(0, 0, 63, 40);
+             gfx.drawLine(0, 0, 63, 40);
+             gfx.setBlend(Masked);
+             gfx.setColor(255, 0, 0);
+             gfx.drawLine(0, 20, 63, 20);
+         }},
+        {"additive and multiplying primitives drawn twice count twice",
+         [](Platform& gfx) {
+             gfx.setBlend(Additive);
+             gfx.setAlpha(0.25f);
+             gfx.setColor(100, 100, 100);
+             for (int twice = 0; twice < 2; ++twice) {
+                 gfx.drawLine(0, 24, 63, 30);
+                 gfx.drawRect(5, 5, 10, 10);
+                 gfx.drawOval(30, 2, 12, 12);
+             }
+             gfx.setBlend(Multiply);
+             gfx.setAlpha(1.0f);
+             gfx.setColor(128, 200, 255);
+             for (int twice = 0; twice < 2; ++twice) {
+                 gfx.drawLine(0, 26, 63, 32);
+                 gfx.drawRect(8, 8, 10, 10);
+             }
+         }},
+    };
+    expectSamePictures(cases);
+}
+
+TEST_F(LeanDrawingTest, BatchedPrimitivesGiveThePictureOfEachDrawnAlone) {
+    // Ends that round either way, reversed, outside the window, of no length.
+    std::vector<LineEnds> lines = {
+        {3.5f, 2.5f, 20.5f, 9.5f},     {-3.5f, -2.5f, 70.4f, 50.6f}, {63.0f, 0.0f, -5.0f, 47.0f},
+        {10.2f, 30.7f, 10.2f, 44.9f},  {10.7f, 44.9f, 10.7f, 30.2f}, {0.6f, 12.4f, 30.3f, 12.4f},
+        {40.9f, 13.6f, 12.1f, 13.6f},  {20.0f, 20.0f, 20.0f, 20.0f}, {-10.0f, 45.0f, 80.0f, 45.0f},
+        {70.0f, -10.0f, 70.0f, 60.0f}, {5.0f, 60.0f, 50.0f, 100.0f}, {30.4f, 40.6f, 31.6f, 39.4f},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-20.0f, 84.0f);
+    for (int i = 0; i < 200; ++i) lines.push_back({across(random), across(random), across(random), across(random)});
+
+    const std::vector<DrawingCase> cases = {
+        {"many translucent lines at once, straight and slanted, crossing",
+         [&lines](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             gfx.setAlpha(0.3f);
+             for (const LineEnds& l : lines) gfx.drawLine(l.x1, l.y1, l.x2, l.y2);
+         }},
+        {"many opaque lines at once",
+         [&lines](Platform& gfx) {
+             int colour = 0;
+             for (const LineEnds& l : lines) {
+                 gfx.setColor(colour % 256, 255 - colour % 256, 128);
+                 colour += 37;
+                 gfx.drawLine(l.x1, l.y1, l.x2, l.y2);
+             }
+         }},
+        {"translucent shapes overlapping in alternating colours keep their order",
+         [](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             gfx.setAlpha(0.5f);
+             for (int i = 0; i < 4; ++i) {
+                 gfx.setColor(255, 0, 0);
+                 gfx.drawRect(4.0f + 3.0f * i, 4, 20, 20);
+                 gfx.drawLine(0, 3.0f * i, 63, 47 - 3.0f * i);
+                 gfx.setColor(0, 0, 255);
+                 gfx.drawOval(10.0f + 3.0f * i, 8, 20, 20);
+                 gfx.drawLine(5.0f * i, 0, 5.0f * i, 47);
+             }
+         }},
+        {"rectangles, discs, lines and invisible discs in one colour",
+         [](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             gfx.setColor(0, 200, 100);
+             for (int i = 0; i < 6; ++i) {
+                 gfx.setAlpha(0.4f);
+                 gfx.drawOval(4.0f * i, 5.0f * i, 15, 9);
+                 gfx.drawLine(0, 6.0f * i, 63, 40 - 4.0f * i);
+                 gfx.setAlpha(0.0f);
+                 gfx.drawOval(0, 0, 64, 48);
+                 gfx.setAlpha(0.4f);
+                 gfx.drawRect(60 - 7.0f * i, 2, 5, 40);
+             }
+         }},
+    };
+    expectSamePictures(cases);
+}
+
 // --- Window --------------------------------------------------------------------
 
 TEST(SdlPlatformWithoutWindowTest, CaptionIsTheTitleCurrentWhenTheWindowOpens) {
@@ -623,6 +872,35 @@ TEST_F(SdlPlatformTest, LosingFocusReleasesEverythingHeld) {
     EXPECT_FALSE(platform.keyDown(KeyLeft));
     EXPECT_FALSE(platform.mouseDown(MouseLeft));
     EXPECT_EQ(platform.keyHits(KeyLeft), 1) << "the press itself still counts";
+}
+
+TEST_F(SdlPlatformTest, EveryQuerySeesWhatWasPushedJustBeforeIt) {
+    // Hundreds of queries a millisecond, most finding nothing: the display
+    // is then read seldom, but SDL's own queue must be looked at every time.
+    for (int i = 1; i <= 300; ++i) {
+        platform.mouseY();
+        platform.keyDown(KeyEscape);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = i;
+        motion.motion.y = 2 * i;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        ASSERT_EQ(platform.mouseX(), i) << "motion " << i;
+
+        platform.mouseX();
+        pushPress(SDLK_a);
+        ASSERT_EQ(platform.keyHits(KeyA), 1) << "press " << i;
+
+        platform.mouseX();
+        SDL_Event press{};
+        press.type = SDL_MOUSEBUTTONDOWN;
+        press.button.button = SDL_BUTTON_LEFT;
+        ASSERT_EQ(SDL_PushEvent(&press), 1);
+        ASSERT_TRUE(platform.mouseDown(MouseLeft)) << "button press " << i;
+        press.type = SDL_MOUSEBUTTONUP;
+        ASSERT_EQ(SDL_PushEvent(&press), 1);
+        ASSERT_FALSE(platform.mouseDown(MouseLeft)) << "button release " << i;
+    }
 }
 
 // --- Time ----------------------------------------------------------------------
