@@ -16,7 +16,7 @@ cmake --build "$build" -j"$(nproc)" --target bench jointsim >/dev/null
 
 csv="$build/bench.csv"
 log="$build/bench-console.txt"
-echo "Running the benchmarks (about six minutes); their own report goes to $log" >&2
+echo "Running the benchmarks (about four minutes); their own report goes to $log" >&2
 "$build/bench/bench" --benchmark_min_time=0.3 --benchmark_out="$csv" \
   --benchmark_out_format=csv "$@" >"$log" 2>&1
 
