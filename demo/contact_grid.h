@@ -16,45 +16,35 @@ namespace demo {
 
 class ContactGrid {
 public:
-    // Files the point with this list index at (x, y), or files it again if it
-    // has moved to another cell. A point that is not finite is filed nowhere:
-    // it can never be pushed, nor push another.
+    // Files the point with this list index at (x, y): in another cell if it
+    // has moved to one. A point that is not finite is filed nowhere: it can
+    // never be pushed, nor push another.
     void place(int index, double x, double y, float radius) {
         if (radius > maxRadius_) maxRadius_ = radius;
-        if (index >= int(filedAt_.size())) {
-            filedAt_.resize(std::size_t(index) + 1, Nowhere);
-            at_.resize(std::size_t(index) + 1);
-        }
-        at_[std::size_t(index)] = {x, y};
+        if (index >= int(filed_.size())) filed_.resize(std::size_t(index) + 1);
+        Filed& filed = filed_[std::size_t(index)];
         const std::uint64_t key = keyAt(x, y);
-        std::uint64_t& filed = filedAt_[std::size_t(index)];
-        if (key == filed) return;
-        if (filed != Nowhere) {
-            std::vector<int>& from = cell(filed);
-            removeFrom(from, index);
-            if (from.empty()) --occupied_;
+        if (key == filed.key) {
+            if (key != Nowhere) cells_[filed.cell][filed.slot] = {x, y, index};
+            return;
         }
-        if (key != Nowhere) {
-            std::vector<int>& to = cell(key);
-            if (to.empty()) ++occupied_;
-            to.push_back(index);
-        }
-        filed = key;
+        if (filed.key != Nowhere) remove(filed);
+        filed.key = key;
+        if (key != Nowhere) add(filed, {x, y, index});
     }
 
     // Forgets the cells that points have passed through and left, once they
     // are most of the table, so that the grid grows with the points alone.
     void forgetEmptyCells() {
         if (live_ < 2 * occupied_ + 1024) return;
+        std::vector<Entry> entries;
+        for (std::size_t c = 0; c < live_; ++c) {
+            entries.insert(entries.end(), cells_[c].begin(), cells_[c].end());
+        }
         keys_.assign(keys_.size(), Nowhere);
         live_ = 0;
         occupied_ = 0;
-        for (std::size_t index = 0; index < filedAt_.size(); ++index) {
-            if (filedAt_[index] == Nowhere) continue;
-            std::vector<int>& to = cell(filedAt_[index]);
-            if (to.empty()) ++occupied_;
-            to.push_back(int(index));
-        }
+        for (const Entry& e : entries) add(filed_[std::size_t(e.index)], e);
     }
 
     // Gathers into `near` every point filed within reach of a circle of the
@@ -73,12 +63,11 @@ public:
         const std::int64_t y0 = cellOf(y - reachY), y1 = cellOf(y + reachY);
         for (std::int64_t cx = x0; cx <= x1; ++cx) {
             for (std::int64_t cy = y0; cy <= y1; ++cy) {
-                const std::vector<int>* points = find(pack(cx, cy));
-                if (points == nullptr) continue;
-                for (const int index : *points) {
-                    const Position& q = at_[std::size_t(index)];
+                const std::size_t c = find(pack(cx, cy));
+                if (c == NoCell) continue;
+                for (const Entry& q : cells_[c]) {
                     if (std::abs(q.x - x) <= reachX && std::abs(q.y - y) <= reachY) {
-                        near.push_back(index);
+                        near.push_back(q.index);
                     }
                 }
             }
@@ -86,11 +75,25 @@ public:
     }
 
 private:
+    // A point as filed: where it was placed, kept beside its neighbours in
+    // its cell so that gathering reads one run of memory a cell.
+    struct Entry {
+        double x, y;
+        int index;
+    };
+    // Where a point's entry is: its cell's key, the cell and the slot in it.
+    struct Filed {
+        std::uint64_t key = Nowhere;
+        std::size_t cell = 0;
+        std::size_t slot = 0;
+    };
+
     // A power of two, so x / CellSize is exact; a little more than the reach
     // of a box's points, so a point looks in four to nine cells.
-    static constexpr double CellSize = 128;
+    static constexpr double CellSize = 64;
     static constexpr std::int64_t CellLimit = std::int64_t(1) << 30;  // cells beyond share the last
     static constexpr std::uint64_t Nowhere = ~std::uint64_t(0);
+    static constexpr std::size_t NoCell = ~std::size_t(0);
 
     static std::int64_t cellOf(double v) {
         const double c = std::floor(v / CellSize);
@@ -108,17 +111,24 @@ private:
         return pack(cellOf(x), cellOf(y));
     }
 
-    static void removeFrom(std::vector<int>& points, int index) {
-        for (int& p : points) {
-            if (p == index) {
-                p = points.back();
-                points.pop_back();
-                return;
-            }
-        }
+    void add(Filed& filed, const Entry& e) {
+        filed.cell = cell(filed.key);
+        std::vector<Entry>& to = cells_[filed.cell];
+        if (to.empty()) ++occupied_;
+        filed.slot = to.size();
+        to.push_back(e);
     }
 
-    // --- An open-addressing hash from a cell's key to its points ----------
+    // The last entry of the cell takes the removed one's slot.
+    void remove(const Filed& filed) {
+        std::vector<Entry>& from = cells_[filed.cell];
+        from[filed.slot] = from.back();
+        filed_[std::size_t(from[filed.slot].index)].slot = filed.slot;
+        from.pop_back();
+        if (from.empty()) --occupied_;
+    }
+
+    // --- An open-addressing hash from a cell's key to its place in cells_ --
 
     static std::size_t hash(std::uint64_t key) {
         key ^= key >> 33;
@@ -127,28 +137,28 @@ private:
         return std::size_t(key);
     }
 
-    const std::vector<int>* find(std::uint64_t key) const {
-        if (keys_.empty()) return nullptr;
+    std::size_t find(std::uint64_t key) const {
+        if (keys_.empty()) return NoCell;
         const std::size_t mask = keys_.size() - 1;
         for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            if (keys_[i] == key) return &cells_[slots_[i]];
-            if (keys_[i] == Nowhere) return nullptr;
+            if (keys_[i] == key) return slots_[i];
+            if (keys_[i] == Nowhere) return NoCell;
         }
     }
 
-    // The key's points, made empty if the key is new. The vectors of
-    // forgotten cells are used again.
-    std::vector<int>& cell(std::uint64_t key) {
+    // The key's cell, made empty if the key is new. The vectors of forgotten
+    // cells are used again.
+    std::size_t cell(std::uint64_t key) {
         if ((live_ + 1) * 2 > keys_.size()) grow();
         const std::size_t mask = keys_.size() - 1;
         for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            if (keys_[i] == key) return cells_[slots_[i]];
+            if (keys_[i] == key) return slots_[i];
             if (keys_[i] == Nowhere) {
                 keys_[i] = key;
                 slots_[i] = live_;
                 if (live_ == cells_.size()) cells_.emplace_back();
                 cells_[live_].clear();
-                return cells_[live_++];
+                return live_++;
             }
         }
     }
@@ -172,15 +182,11 @@ private:
     }
 
     std::vector<std::uint64_t> keys_;  // Nowhere marks a free slot
-    std::vector<std::size_t> slots_;   // where each key's points are in cells_
-    std::vector<std::vector<int>> cells_;  // the first live_ are in use
-    std::size_t live_ = 0;                 // cells in the table
-    std::size_t occupied_ = 0;             // of those, the ones holding points
-    struct Position {
-        double x, y;
-    };
-    std::vector<std::uint64_t> filedAt_;   // each point's cell key, by list index
-    std::vector<Position> at_;             // and where it was filed
+    std::vector<std::size_t> slots_;   // each key's cell in cells_
+    std::vector<std::vector<Entry>> cells_;  // the first live_ are in use
+    std::size_t live_ = 0;                   // cells in the table
+    std::size_t occupied_ = 0;               // of those, the ones holding points
+    std::vector<Filed> filed_;               // by list index
     float maxRadius_ = 0;
 };
 
