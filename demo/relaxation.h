@@ -6,25 +6,30 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "demo/world.h"
 
 namespace demo {
 
+// The masses never change, so neither do a stick's weights.
+template <class Real>
+StickWeights WeightsOf(const Constraint<Real>& stick) {
+    const double m1 = stick.v1->mass;
+    const double m2 = stick.v2->mass;
+    return {float(m1 / (m1 + m2) * 2.0), float(m2 / (m1 + m2) * 2.0)};
+}
+
 // softening 1 is a full pass; n removes 1/n of the excess length.
 template <class Real>
-void RelaxStick(Constraint<Real>& stick, double softening) {
+void RelaxStick(Constraint<Real>& stick, StickWeights weights, double softening) {
     // A full pass divides by nothing: x / 1 is x to the bit, and a division
     // is slow enough to matter here.
     const bool softened = softening != 1.0;
     auto share = [&](double move) { return softened ? move / softening : move; };
     Verlet<Real>& v1 = *stick.v1;
     Verlet<Real>& v2 = *stick.v2;
-    const double m1 = v1.mass;
-    const double m2 = v2.mass;
-    // Each end moves in proportion to the other end's mass.
-    const float w1 = float(m1 / (m1 + m2) * 2.0);
-    const float w2 = float(m2 / (m1 + m2) * 2.0);
+    const auto [w1, w2] = weights;
     float dx = float(double(v1.X) - double(v2.X));
     float dy = float(double(v1.Y) - double(v2.Y));
     const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
@@ -43,12 +48,22 @@ void RelaxStick(Constraint<Real>& stick, double softening) {
     }
 }
 
+template <class Real>
+void RelaxStick(Constraint<Real>& stick, double softening) {
+    RelaxStick(stick, WeightsOf(stick), softening);
+}
+
 template <class S>
 void UpdateConstraints(World<S>& w) {
+    std::vector<StickWeights>& weights = w.stickWeights;
+    for (std::size_t i = weights.size(); i < w.ConstraintList.size(); ++i) {
+        weights.push_back(WeightsOf(w.ConstraintList[i]));
+    }
     for (int pass = 1; pass <= S::relaxPasses; ++pass) {
         const double softening = pass <= S::softenedPasses ? S::softening : 1.0;
+        std::size_t i = 0;
         for (Constraint<typename S::Real>& stick : w.ConstraintList) {
-            RelaxStick(stick, softening);
+            RelaxStick(stick, weights[i++], softening);
             if constexpr (S::drawSticks) {
                 w.gfx.drawLine(float(stick.v1->X), float(stick.v1->Y), float(stick.v2->X),
                                float(stick.v2->Y));

@@ -13,6 +13,12 @@
 
 namespace demo {
 
+// How a stick's correction is shared: each end moves in proportion to the
+// other end's mass.
+struct StickWeights {
+    float w1, w2;
+};
+
 template <class Settings>
 struct World : Lists<typename Settings::Real> {
     using S = Settings;
@@ -39,6 +45,10 @@ struct World : Lists<typename Settings::Real> {
     std::int32_t FpsTime = 0;  // clock reading the measurement runs from
     std::int32_t MaxFrameMs = 0;
     std::int32_t MinFrameMs = 100;
+
+    // Each stick's shares of its corrections, worked out once: the masses
+    // never change.
+    std::vector<StickWeights> stickWeights;
 
     // Where the points are, for the point step's contact walk; and whether
     // to walk every pair instead, which gives the same results, slowly.
