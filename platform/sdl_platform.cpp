@@ -129,22 +129,22 @@ void SdlPlatform::usePaint(const Paint& paint) {
     SDL_SetRenderDrawColor(renderer_.get(), paint.r, paint.g, paint.b, paint.alpha);
 }
 
-// Before anything that is not a primitive reaches the picture, or the
-// picture leaves.
-void SdlPlatform::flushPrimitives() {
+// Before anything but a primitive reaches the picture, or the picture is
+// shown or read: what waits is drawn, and as that other drawing may cover
+// any line, no line counts as drawn any more.
+void SdlPlatform::finishPrimitives() {
     if (renderer_) batch_.flush(renderer_.get());
+    drawnLines_.forget();
 }
 
 void SdlPlatform::setLeanDrawing(bool on) {
-    flushPrimitives();
-    drawnLines_.forget();
+    finishPrimitives();
     leanDrawing_ = on;
 }
 
 void SdlPlatform::clear() {
     if (!renderer_) return;
-    flushPrimitives();
-    drawnLines_.forget();
+    finishPrimitives();
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
 }
@@ -177,7 +177,7 @@ void SdlPlatform::drawLine(float x1, float y1, float x2, float y2) {
     }
     std::vector<SDL_FPoint>& points = batch_.pointsFor(renderer_.get(), *paint);
     if (!appendSlantedLine(x1, y1, x2, y2, outputWidth_, outputHeight_, points)) {
-        flushPrimitives();
+        batch_.flush(renderer_.get());
         usePaint(*paint);
         SDL_RenderDrawLineF(renderer_.get(), x1, y1, x2, y2);
     }
@@ -201,8 +201,7 @@ void SdlPlatform::drawText(float x, float y, std::string_view text) {
     if (!renderer_ || !glyphAtlas_) return;
     Blending blending = blendingFor(state_.blend, state_.alpha);
     if (!blending.visible) return;
-    flushPrimitives();
-    drawnLines_.forget();
+    finishPrimitives();
     // A glyph's blank pixels are no part of it, even when drawing solid.
     if (blending.mode == SDL_BLENDMODE_NONE) blending.mode = SDL_BLENDMODE_BLEND;
     SDL_Texture* atlas = glyphAtlas_.get();
@@ -229,8 +228,7 @@ void SdlPlatform::drawImage(Image image, float x, float y, int /*frame: images h
     const float width = static_cast<float>(picture.width) * std::abs(sx);
     const float height = static_cast<float>(picture.height) * std::abs(sy);
     if (width == 0.0f || height == 0.0f) return;
-    flushPrimitives();
-    drawnLines_.forget();
+    finishPrimitives();
 
     SDL_Texture* texture = state_.blend == Masked ? picture.mask.get() : picture.texture.get();
     SDL_SetTextureBlendMode(texture, blending.mode);
@@ -261,17 +259,16 @@ void SdlPlatform::showFramePaced() {
 }
 
 // A renderer may leave the next frame's picture undefined until it is
-// cleared, so no line is taken as already drawn there.
+// cleared: another reason to count no line as drawn there.
 void SdlPlatform::present() {
-    flushPrimitives();
-    drawnLines_.forget();
+    finishPrimitives();
     SDL_RenderPresent(renderer_.get());
 }
 
 Pixels SdlPlatform::readPixels() {
     Pixels picture;
     if (!renderer_) return picture;
-    flushPrimitives();
+    finishPrimitives();
     SDL_GetRendererOutputSize(renderer_.get(), &picture.width, &picture.height);
     picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
     SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.pixels.data(),
@@ -340,12 +337,13 @@ Result<Image> SdlPlatform::loadImage(const std::string& path) {
 void SdlPlatform::handlePendingEvents() {
     if (!eventsStarted_) return;
     // Reading the display's connection is the dear part of a query (about
-    // 1.1 us under X against 0.02 us for a look at SDL's queue), and the
-    // point step asks for the mouse thousands of times a frame. So while the
-    // display has had nothing new it is read at most once a millisecond:
-    // input that reached it less than a millisecond before a query cannot be
-    // told from input that arrives just after. What is posted straight to
-    // SDL's queue, timer ticks among it, is seen at once all the same.
+    // 1.1 us under X, against 0.02 us for a look at SDL's queue), and the
+    // point step asks for the mouse thousands of times a frame. So unless
+    // the last look found events, which come in runs, the display is read
+    // at most once a millisecond: input that reached it less than a
+    // millisecond before a query cannot be told from input that arrives
+    // just after. What is posted straight to SDL's queue, timer ticks among
+    // it, is seen at once all the same.
     const std::uint32_t now = SDL_GetTicks();
     if (foundEventsLastTime_ || now != lastPumpMs_) {
         SDL_PumpEvents();

@@ -18,7 +18,8 @@
 // drawn again over itself is skipped, and the rest wait to go to SDL in
 // batches (sdl_batch.h), so the picture is the one drawing each alone would
 // make. Everything waiting is drawn before a picture, text, clear, show or
-// read-back.
+// read-back. Input queries read the display at most once a millisecond
+// while it is quiet.
 #pragma once
 
 #include <array>
@@ -153,7 +154,7 @@ private:
     static std::uint32_t postTick(std::uint32_t interval, void* source);
     std::optional<Paint> primitivePaint() const;
     void usePaint(const Paint& paint);
-    void flushPrimitives();
+    void finishPrimitives();
     void present();
     SdlPtr<SDL_Texture> makeTexture(const std::uint8_t* rgba, int width, int height, bool filtered);
     void buildGlyphAtlas();
@@ -187,8 +188,8 @@ private:
     std::array<bool, 4> buttonsHeld_{};     // by the platform's button number, 1 to 3
     int mouseX_ = 0;
     int mouseY_ = 0;
-    std::uint32_t lastPumpMs_ = 0;  // SDL_GetTicks() when the display was last read
-    bool foundEventsLastTime_ = false;  // events often come in runs: then the display is read again at once
+    std::uint32_t lastPumpMs_ = 0;      // SDL_GetTicks() when the display was last read
+    bool foundEventsLastTime_ = false;  // by the last handling of pending events
 
     std::uint32_t tickEventType_ = 0;
     std::vector<TimerState> timers_;  // Timer id n is timers_[n - 1]
