@@ -263,6 +263,8 @@ void SdlPlatform::showFramePaced() {
 void SdlPlatform::present() {
     finishPrimitives();
     SDL_RenderPresent(renderer_.get());
+    // A window manager may still fit a full-screen window to its display.
+    SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
 }
 
 Pixels SdlPlatform::readPixels() {
