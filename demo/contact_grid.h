@@ -65,11 +65,16 @@ public:
             for (std::int64_t cy = y0; cy <= y1; ++cy) {
                 const std::size_t c = find(pack(cx, cy));
                 if (c == NoCell) continue;
-                for (const Entry& q : cells_[c]) {
-                    if (std::abs(q.x - x) <= reachX && std::abs(q.y - y) <= reachY) {
-                        near.push_back(q.index);
-                    }
+                // About half the entries pass: writing every index and
+                // keeping only those that do spares a mispredicted branch each.
+                const std::vector<Entry>& entries = cells_[c];
+                std::size_t n = near.size();
+                near.resize(n + entries.size());
+                for (const Entry& q : entries) {
+                    near[n] = q.index;
+                    n += std::size_t(std::abs(q.x - x) <= reachX) & std::size_t(std::abs(q.y - y) <= reachY);
                 }
+                near.resize(n);
             }
         }
     }
