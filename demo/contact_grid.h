@@ -72,7 +72,8 @@ public:
                 near.resize(n + entries.size());
                 for (const Entry& q : entries) {
                     near[n] = q.index;
-                    n += std::size_t(std::abs(q.x - x) <= reachX) & std::size_t(std::abs(q.y - y) <= reachY);
+                    const bool within = (std::abs(q.x - x) <= reachX) & (std::abs(q.y - y) <= reachY);
+                    n += std::size_t(within);
                 }
                 near.resize(n);
             }
