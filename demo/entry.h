@@ -3,7 +3,6 @@
 // them a program has.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <string>
