@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "clock.h"
 #include "font.h"
 #include "png_loader.h"
 #include "sdl_keys.h"
@@ -90,7 +91,7 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
     buildGlyphAtlas();
     SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
     state_ = {};
-    pacing_ = PacedSchedule(SDL_GetTicks(), refresh);
+    pacing_ = PacedSchedule(millisecs(), refresh);
     SDL_GetMouseState(&mouseX_, &mouseY_);
     return {};
 }
@@ -253,7 +254,7 @@ void SdlPlatform::showFrame() {
 
 void SdlPlatform::showFramePaced() {
     if (!renderer_) return;
-    const std::uint32_t wait = pacing_.next(SDL_GetTicks());
+    const std::uint32_t wait = pacing_.next(millisecs());
     if (wait > 0) SDL_Delay(wait);
     present();
 }
@@ -346,7 +347,7 @@ void SdlPlatform::handlePendingEvents() {
     // millisecond before a query cannot be told from input that arrives
     // just after. What is posted straight to SDL's queue, timer ticks among
     // it, is seen at once all the same.
-    const std::uint32_t now = SDL_GetTicks();
+    const std::uint32_t now = millisecs();
     if (foundEventsLastTime_ || now != lastPumpMs_) {
         SDL_PumpEvents();
         lastPumpMs_ = now;
@@ -448,7 +449,7 @@ std::uint32_t SdlPlatform::postTick(std::uint32_t interval, void* param) {
     return interval;
 }
 
-std::uint32_t SdlPlatform::millisecs() { return SDL_GetTicks(); }
+std::uint32_t SdlPlatform::millisecs() { return monotonicMillis(); }
 
 Result<Timer> SdlPlatform::createTimer(int ticksPerSecond) {
     if (ticksPerSecond <= 0) return {{}, "a timer needs a positive rate, not " + std::to_string(ticksPerSecond)};

@@ -188,7 +188,7 @@ private:
     std::array<bool, 4> buttonsHeld_{};     // by the platform's button number, 1 to 3
     int mouseX_ = 0;
     int mouseY_ = 0;
-    std::uint32_t lastPumpMs_ = 0;      // SDL_GetTicks() when the display was last read
+    std::uint32_t lastPumpMs_ = 0;      // millisecs() when the display was last read
     bool foundEventsLastTime_ = false;  // by the last handling of pending events
 
     std::uint32_t tickEventType_ = 0;

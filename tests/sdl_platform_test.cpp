@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/start.h"
 #include "tools/png_writer.h"
@@ -770,14 +771,36 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST(SdlPlatformWithoutWindowTest, NoDisplayIsReportedInsteadOfAnInvisibleWindow) {
+// A display number with no X server behind it on this machine.
+std::string MissingXDisplay() {
+    for (int n = 9876;; ++n) {
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+    }
+}
+
+TEST(SdlPlatformWithoutWindowTest, NoDisplayIsReportedInPlainWordsInsteadOfAnInvisibleWindow) {
     // Without a display, and without SDL_VIDEODRIVER naming a headless
-    // driver, SDL must not slip onto one of those.
-    for (const std::optional<std::string>& videoDriver :
-         {std::optional<std::string>(), std::optional<std::string>("")}) {
-        const std::string label = videoDriver ? "SDL_VIDEODRIVER empty" : "SDL_VIDEODRIVER unset";
-        const ScopedEnvironment environment(
-            {{"SDL_VIDEODRIVER", videoDriver}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+    // driver, SDL must not slip onto one of those; the reason names the
+    // display that was looked for.
+    const std::string missing = MissingXDisplay();
+    struct Case {
+        std::optional<std::string> videoDriver;
+        std::optional<std::string> display;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {std::nullopt, std::nullopt, "DISPLAY is not set, so there is no X display to connect to"},
+             {"", std::nullopt, "DISPLAY is not set, so there is no X display to connect to"},
+             {"x11", std::nullopt, "DISPLAY is not set, so there is no X display to connect to"},
+             {std::nullopt, missing, "cannot connect to the X display '" + missing + "'"},
+             {"x11", missing, "cannot connect to the X display '" + missing + "'"},
+         }) {
+        const std::string label = "SDL_VIDEODRIVER " + (c.videoDriver ? "'" + *c.videoDriver + "'" : "unset") +
+                                  ", DISPLAY " + (c.display ? "'" + *c.display + "'" : "unset");
+        const ScopedEnvironment environment({{"SDL_VIDEODRIVER", c.videoDriver},
+                                             {"DISPLAY", c.display},
+                                             {"WAYLAND_DISPLAY", std::nullopt},
+                                             {"XDG_RUNTIME_DIR", std::nullopt}});
         SdlPlatform platform("sdl_platform_test");
         const Result<Opened> opened = platform.openWindow(WindowWidth, WindowHeight, 0, 60);
         if (opened.ok()) {
@@ -786,7 +809,7 @@ TEST(SdlPlatformWithoutWindowTest, NoDisplayIsReportedInsteadOfAnInvisibleWindow
             EXPECT_NE(driver, "offscreen") << label;
             EXPECT_NE(driver, "dummy") << label;
         } else {
-            EXPECT_NE(opened.error.find("no display"), std::string::npos) << label << ": " << opened.error;
+            EXPECT_EQ(opened.error, c.reason) << label;
         }
     }
 }
@@ -905,9 +928,12 @@ TEST_F(SdlPlatformTest, EveryQuerySeesWhatWasPushedJustBeforeIt) {
 
 // --- Time ----------------------------------------------------------------------
 
-TEST(SdlPlatformWithoutWindowTest, ClockCountsMilliseconds) {
+TEST(SdlPlatformWithoutWindowTest, ClockCountsMillisecondsOfTheSystemsMonotonicClock) {
     SdlPlatform platform("sdl_platform_test");
+    const std::uint32_t system = monotonicMillis();
     const std::uint32_t before = platform.millisecs();
+    // Not SDL's tick count, which starts at 0 with each program.
+    EXPECT_LT(before - system, 1000u) << "clock " << before << " ms, system's monotonic clock " << system << " ms";
     SDL_Delay(20);
     const std::uint32_t elapsed = platform.millisecs() - before;
     EXPECT_GE(elapsed, 20u);
