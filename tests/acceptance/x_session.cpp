@@ -17,6 +17,9 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+// After gtest, whose names Xlib's macros (None, Bool) would otherwise take.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -116,20 +119,6 @@ std::string tempPath(const std::string& stem) {
     return pattern;
 }
 
-Screenshot parsePpm(const std::string& data) {
-    Screenshot shot;
-    std::istringstream in(data);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> shot.width >> shot.height >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255 || shot.width <= 0 || shot.height <= 0) return {};
-    shot.rgb.resize(std::size_t(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), std::streamsize(shot.rgb.size()));
-    if (!in) return {};
-    return shot;
-}
-
 }  // namespace
 
 std::string programDir() { return JOINTSIM_BIN_DIR; }
@@ -227,6 +216,7 @@ Program::Program(const XServer* server, const std::string& path, const std::stri
 }
 
 Program::~Program() {
+    if (display_ != nullptr) XCloseDisplay(display_);
     if (!status_) killGroup(pid_);
     fs::remove(stderrPath_);
 }
@@ -278,15 +268,58 @@ void Program::mouseUp(int button) { x({"xdotool", "mouseup", std::to_string(butt
 
 void Program::requestClose() { x({SEND_CLOSE_REQUEST, window_}); }
 
+namespace {
+
+// A window that has gone is no reason to end the test program, which is
+// what Xlib's own handler does: the read that failed comes back empty.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The colour channel of a pixel under one of the visual's masks.
+int Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long max = mask >> shift;
+    return int(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+// Read straight from the server: a few milliseconds, where a screenshot
+// tool takes a tenth of a second or more on a busy machine, long enough to
+// miss a box falling past.
 Screenshot Program::screenshot() {
-    const std::string path = tempPath("shot") + ".ppm";
-    x({"import", "-window", window_, "-depth", "8", "ppm:" + path}, 10s);
-    Screenshot shot = parsePpm(readFile(path));
-    fs::remove(path);
+    if (display_ == nullptr && server_ != nullptr) {
+        XSetErrorHandler(IgnoreXError);
+        display_ = XOpenDisplay(server_->display().c_str());
+    }
+    if (display_ == nullptr || window_.empty()) return {};
+    const Window window = std::strtoul(window_.c_str(), nullptr, 0);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) return {};
+    XImage* image =
+        XGetImage(display_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    Screenshot shot;
+    shot.width = image->width;
+    shot.height = image->height;
+    shot.rgb.resize(std::size_t(shot.width) * shot.height * 3);
+    std::size_t i = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            shot.rgb[i++] = std::uint8_t(Channel(pixel, image->red_mask));
+            shot.rgb[i++] = std::uint8_t(Channel(pixel, image->green_mask));
+            shot.rgb[i++] = std::uint8_t(Channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
     return shot;
 }
 
-std::string Program::keepScreenshot(const std::string& label) {
+std::string Program::keepScreenshot(const std::string& label) { return keepScreenshot(label, screenshot()); }
+
+std::string Program::keepScreenshot(const std::string& label, const Screenshot& shot) {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     const fs::path dir = fs::path(TEST_ARTIFACT_DIR);
     fs::create_directories(dir);
@@ -294,7 +327,7 @@ std::string Program::keepScreenshot(const std::string& label) {
                        ".ppm";
     std::replace(name.begin(), name.end(), '/', '_');
     const std::string path = (dir / name).string();
-    screenshot().save(path);
+    shot.save(path);
     return path;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;
+
 namespace acceptance {
 
 using namespace std::chrono_literals;
@@ -70,7 +72,7 @@ public:
 
     // The id of the program's visible window whose name is `name`; empty if
     // none appears within the deadline.
-    std::string findWindow(const std::string& name, Millis deadline = 10s);
+    std::string findWindow(const std::string& name, Millis deadline = 30s);
 
     // Its exit status, or nothing if it still runs at the deadline.
     std::optional<int> waitExit(Millis deadline);
@@ -87,14 +89,17 @@ public:
     // Asks the window to close, as a window manager's close box does.
     void requestClose();
     Screenshot screenshot();
-    // Saves a screenshot under the test's own name in the build's
-    // test-artifacts folder and returns the path, for a failing test's log.
+    // Saves a screenshot (a new one, or the one given) under the test's own
+    // name in the build's test-artifacts folder and returns the path, for a
+    // failing test's log.
     std::string keepScreenshot(const std::string& label);
+    std::string keepScreenshot(const std::string& label, const Screenshot& shot);
 
 private:
     CommandResult x(const std::vector<std::string>& argv, Millis deadline = 5s) const;
 
     const XServer* server_;
+    _XDisplay* display_ = nullptr;  // the server's, for screenshots; opened on the first
     std::map<std::string, std::string> env_;
     pid_t pid_ = -1;
     std::optional<int> status_;
