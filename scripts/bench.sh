@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD:-build-bench}"
 
-bash scripts/install-deps.sh >&2
+bash scripts/install-deps.sh test >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench jointsim >/dev/null
 

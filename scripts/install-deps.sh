@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages jointsim needs to build, run and test, if any
-# are missing. Uses sudo when not root.
+# Installs the Debian packages jointsim needs, if any are missing; uses sudo
+# when not root.
+#   install-deps.sh run    what building and running the programs needs
+#   install-deps.sh test   that, and what the tests, the benchmarks, the
+#                          fuzzer and the screenshots need
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libx11-dev
-  libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils
-  clang libclang-rt-14-dev
+run_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+test_packages=(
+  libgtest-dev libbenchmark-dev libx11-dev  # test and benchmark programs
+  xvfb xdotool                              # the window tests
+  clang libclang-rt-14-dev                  # the fuzzer
+  imagemagick                               # scripts/screenshots.sh
 )
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots: each program on a private Xvfb, a few
 # boxes dropped with real key presses, then the window captured into docs/.
-# Needs a build in build/ (scripts/run.sh or scripts/test.sh makes one).
+# Needs a build in build/ (scripts/test.sh makes one), or BUILD=build-run
+# after scripts/run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${BUILD:-build}/bin"
