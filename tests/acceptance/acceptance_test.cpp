@@ -293,18 +293,21 @@ TEST_P(ProgramTest, TheLeftButtonPullsTheNearestBox) {
         for (auto [ox, oy] : obstacles) nearest = std::min(nearest, std::hypot(ox - x, oy - y));
         return nearest;
     };
-    // A spot away from the box, on a clear way out, and nearer to the box's
-    // corners (at most 16 pixels from its centre) than to any other body, so
-    // that the point picked nearest to the mouse is the box's: the way
-    // clearest of all, at the farthest reach that has one.
+    // A spot away from the box on a clear way out: the way clearest of all,
+    // at the farthest reach that has one. Where there are resting bodies,
+    // the spot must also lie nearer to the box's corners (at most 16 pixels
+    // from its centre) than to any of their points, so that the point
+    // picked nearest to the mouse is the box's; the triangle's points are
+    // fixed and never picked.
+    const bool otherBodies = GetParam().restingBodies;
     int mx = 0, my = 0;
     double best = -1;
-    for (const double reach : {70.0, 55.0}) {
+    for (const double reach : {70.0, 55.0, 45.0}) {
         for (int angle = 0; angle < 360; angle += 15) {
             const double dx = std::cos(angle * M_PI / 180), dy = std::sin(angle * M_PI / 180);
             const int x = int(before.x + reach * dx), y = int(before.y + reach * dy);
             if (x < 25 || x > 775 || y < 125 || y > 575) continue;
-            if (clearance(x, y) < reach + 16 + 5) continue;
+            if (otherBodies && clearance(x, y) < reach + 16 + 5) continue;
             double worst = 1e9;
             for (double t = 0; t <= reach; t += 7) {
                 worst = std::min(worst, clearance(before.x + t * dx, before.y + t * dy));
