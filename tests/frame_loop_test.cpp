@@ -254,6 +254,21 @@ INSTANTIATE_TEST_SUITE_P(
                     PullCase{"NothingPicked", true, false, 50, 50, 0, 300, 200}),
     [](const testing::TestParamInfo<PullCase>& info) { return info.param.name; });
 
+// In the frame loop the pull divides by the distance the frame's first pick
+// remembered, before the reset: with the mouse 30 px right of a lone resting
+// point that pull is almost 1 px, which the second point step carries on,
+// damped by 0.995. Divided by the reset 10000 it would be 0.003 px.
+TEST_F(JointsimFrames, PullDividesByTheDistanceOfThisFramesPick) {
+    Point& p = Point::Create(w, 300, 200, 5, 1, 3, 1, 0, 0, 0);
+    gfx.input.leftDown = true;
+    gfx.input.mouseX = 330;
+    gfx.input.mouseY = 200;
+    frames(1);
+    ASSERT_EQ(w.Selected, &p);
+    EXPECT_NEAR(p.X - 300, 0.995, 1e-4)
+        << "the pull must divide by NearestDist as the pick left it, before it is reset";
+}
+
 // The x difference is rounded to float before its division, the y
 // difference is not: far from the point the two roundings differ.
 TEST(Pull, RoundsOnlyTheXDifferenceBeforeDividing) {
