@@ -78,8 +78,7 @@ TEST(JointsimLoop, RunsFramesUntilEscapeIsHeldThenReturnsZero) {
     EXPECT_EQ(gfx.find("clear").size(), 3u);
 }
 
-// Also records the seeding and every clock reading among the calls, and
-// ticks the clock by 1 ms at each reading so that two readings differ.
+// Also records the seeding and every clock reading among the calls.
 class StartUpTracer : public fake::RecordingPlatform {
 public:
     void seedRandom(int seed) override {
@@ -88,13 +87,14 @@ public:
     }
     std::uint32_t millisecs() override {
         calls.push_back({"millisecs", {double(clock)}, {}, state, framesShown});
-        return clock++;
+        return RecordingPlatform::millisecs();
     }
 };
 
 TEST(JointsimStartUp, RunsItsStepsInOrder) {
     StartUpTracer gfx;
     gfx.clock = 4242;
+    gfx.msPerReading = 1;  // so that two readings differ
     World w(gfx);
     ASSERT_TRUE(demo::StartUp(w));
 
@@ -302,16 +302,21 @@ std::ostream& operator<<(std::ostream& os, const RateCase& c) { return os << c.m
 class FirstFrameRates : public testing::TestWithParam<RateCase> {};
 
 // The first frame measures from the start-up reading with the extremes
-// fresh, as after A: both extremes come from this one frame.
+// fresh, as after A: both extremes come from this one frame. Each clock
+// reading takes 1 ms, so the measurement's restart is seen to read the clock
+// afresh once the texts are drawn.
 TEST_P(FirstFrameRates, ShowTheMeasuredTime) {
     const RateCase& c = GetParam();
     fake::RecordingPlatform gfx;
     World w(gfx);
     ASSERT_TRUE(demo::StartUp(w));
+    ASSERT_EQ(w.FpsTime, 0);
+    gfx.msPerReading = 1;
     gfx.waitMs = {c.ms};
     demo::Frame(w);
     EXPECT_EQ(rateTextsInFrame(gfx, 0), shownRates(c.fps, c.low, c.high));
-    EXPECT_EQ(w.FpsTime, std::int32_t(c.ms)) << "the measurement restarts";
+    EXPECT_EQ(w.FpsTime, std::int32_t(c.ms + 1))
+        << "the measurement restarts from a second clock reading, after the texts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstFrameRates,
