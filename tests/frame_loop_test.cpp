@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -474,31 +475,43 @@ TEST_F(JointsimFrames, PaintsAFrameInOrderAndInTheRightState) {
 
 // --- When the platform fails -------------------------------------------------
 
-TEST(JointsimFailures, NoWindowEndsTheProgramWithTheReason) {
+// A window or a timer the platform cannot give ends the program before its
+// first frame, with the reason, and nothing after the failure is used.
+struct FatalCase {
+    std::string name;
+    std::optional<std::string> windowError, timerError;
+    std::string says;
+    std::string unused;  // a call that must not be made after the failure
+};
+
+std::ostream& operator<<(std::ostream& os, const FatalCase& c) { return os << c.name; }
+
+class FatalFailure : public testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalFailure, EndsTheProgramWithTheReason) {
+    const FatalCase& c = GetParam();
     fake::RecordingPlatform gfx;
-    gfx.windowError = "no display";
+    gfx.windowError = c.windowError;
+    gfx.timerError = c.timerError;
     gfx.escapeAfterFrames = 5;
     testing::internal::CaptureStderr();
     const int rc = demo::Run<demo::Jointsim>(gfx);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rc, 1);
-    EXPECT_EQ(err, "jointsim: cannot open the 800x600 window: no display\n");
+    EXPECT_EQ(err, c.says);
     EXPECT_EQ(gfx.framesShown, 0);
-    EXPECT_TRUE(gfx.find("loadImage").empty()) << "nothing is used after the window failed";
+    EXPECT_TRUE(gfx.find(c.unused).empty()) << c.unused << " after the failure";
 }
 
-TEST(JointsimFailures, NoTimerEndsTheProgramWithTheReason) {
-    fake::RecordingPlatform gfx;
-    gfx.timerError = "no timers left";
-    gfx.escapeAfterFrames = 5;
-    testing::internal::CaptureStderr();
-    const int rc = demo::Run<demo::Jointsim>(gfx);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(rc, 1);
-    EXPECT_EQ(err, "jointsim: cannot create the 30 Hz frame timer: no timers left\n");
-    EXPECT_EQ(gfx.framesShown, 0);
-    EXPECT_TRUE(gfx.find("waitTimer").empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatalFailure,
+    testing::Values(FatalCase{"NoWindow", "no display", std::nullopt,
+                              "jointsim: cannot open the 800x600 window: no display\n",
+                              "loadImage"},
+                    FatalCase{"NoTimer", std::nullopt, "no timers left",
+                              "jointsim: cannot create the 30 Hz frame timer: no timers left\n",
+                              "waitTimer"}),
+    [](const testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
 
 // The platform names the file in its reason, as the real one does.
 TEST(JointsimFailures, NoPictureWarnsOnceAndBoxesAreSimulatedUnseen) {
