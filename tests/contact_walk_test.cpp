@@ -185,7 +185,8 @@ TEST(ContactWalkAtTheEdgeOfRounding, GridFindsAPairThatTouchesOnlyOnceRoundedToF
         demo::UpdateVerlets(pairs.world);
 
         const auto& stepped = pairs.world.VerletList[pairs.world.VerletList.size() - 2];
-        ASSERT_TRUE(stepped.X != c.sx || stepped.Y != c.sy) << "every pair's walk pushes the pair";
+        ASSERT_TRUE(stepped.X != c.sx || stepped.Y != c.sy)
+            << "the walk over every pair must push the pair, or the case is not at the edge";
         const std::string diff = Difference(grid, pairs);
         EXPECT_TRUE(diff.empty()) << "the grid missed the pair: " << diff;
     }
