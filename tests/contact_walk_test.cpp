@@ -1,14 +1,17 @@
 // The grid's contact walk against the walk over every pair, which defines
 // the results: on scripted scenes with hundreds of boxes, mouse pulls and
-// arrow keys, both must leave every coordinate of every point the same to
-// the bit after every frame, and pick the same point at the same distance.
-// JOINTSIM_LONG=1 makes the scenes longer and larger.
+// arrow keys, and on a pair built to touch only through rounding, both must
+// leave every coordinate of every point the same to the bit after every
+// frame, and pick the same point at the same distance. JOINTSIM_LONG=1 makes
+// the scenes longer and larger.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "demo/entry.h"
 #include "tests/recording_platform.h"
@@ -135,6 +138,57 @@ TYPED_TEST(ContactWalk, FarAndBrokenCoordinatesChangeNothing) {
         demo::Frame(pairs.world);
         const std::string diff = Difference(grid, pairs);
         ASSERT_TRUE(diff.empty()) << "after frame " << frame << ": " << diff;
+    }
+}
+
+// jointsim-a without gravity, so that a point at rest stays where it is put.
+struct Weightless : demo::JointsimA {
+    static constexpr float gravity = 0;
+};
+
+struct EdgeCase {
+    std::string name;
+    double sx, sy;  // the stepped point, radius 10.666667 (an outer point of a box)
+    double tx, ty;  // the other, radius 21.333334 (a box corner)
+};
+
+// The radii sum to r = 32 + u, with u = 2^-20. The centres lie 32 + 1.5 u
+// apart, just farther than r; rounded to float that difference is 32, just
+// nearer, so the pair is pushed. Only double points can be so placed: the
+// radii that float points have (0, 11, 21, 21.333334) sum to a float or to
+// the midpoint of two, and no float difference just above that rounds below
+// it. r is the stepped point's radius plus the largest radius of all, so a
+// grid that reaches exactly that far misses the pair; and the pair straddles
+// a cell boundary, 128.
+constexpr double u = 0x1p-20;
+const EdgeCase edgeCases[] = {
+    {"AlongX", 160 + 1.25 * u, 300, 128 - 0.25 * u, 300},
+    {"AlongY", 600, 160 + 1.25 * u, 600, 128 - 0.25 * u},
+};
+
+TEST(ContactWalkAtTheEdgeOfRounding, GridFindsAPairThatTouchesOnlyOnceRoundedToFloat) {
+    const float outerRadius = float(double(demo::BoxSide) / 2);
+    const double r = double(outerRadius) + double(demo::BoxSide);
+    for (const EdgeCase& c : edgeCases) {
+        SCOPED_TRACE(c.name);
+        const double apart = std::hypot(c.sx - c.tx, c.sy - c.ty);
+        ASSERT_GT(apart, r);
+        ASSERT_LT(double(float(apart)), r);
+
+        Twin<Weightless> grid(false), pairs(true);
+        for (auto* twin : {&grid, &pairs}) {
+            auto& w = twin->world;
+            demo::Verlet<double>::Create(w, c.sx, c.sy, outerRadius, 1, 3, 1, 0, 0, 0);
+            demo::Verlet<double>::Create(w, c.tx, c.ty, demo::BoxSide, 1, 4, 1, 0, 0, 0);
+        }
+        demo::UpdateVerlets(grid.world);
+        demo::UpdateVerlets(pairs.world);
+
+        const auto& stepped = pairs.world.VerletList[pairs.world.VerletList.size() - 2];
+        ASSERT_TRUE(stepped.X != c.sx || stepped.Y != c.sy)
+            << "the walk over every pair must push the pair, or the case is not at the edge";
+        const std::string diff = Difference(grid, pairs);
+        EXPECT_TRUE(diff.empty()) << "the grid missed the pair: " << diff;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -78,8 +79,7 @@ TEST(JointsimLoop, RunsFramesUntilEscapeIsHeldThenReturnsZero) {
     EXPECT_EQ(gfx.find("clear").size(), 3u);
 }
 
-// Also records the seeding and every clock reading among the calls, and
-// ticks the clock by 1 ms at each reading so that two readings differ.
+// Also records the seeding and every clock reading among the calls.
 class StartUpTracer : public fake::RecordingPlatform {
 public:
     void seedRandom(int seed) override {
@@ -88,13 +88,14 @@ public:
     }
     std::uint32_t millisecs() override {
         calls.push_back({"millisecs", {double(clock)}, {}, state, framesShown});
-        return clock++;
+        return RecordingPlatform::millisecs();
     }
 };
 
 TEST(JointsimStartUp, RunsItsStepsInOrder) {
     StartUpTracer gfx;
     gfx.clock = 4242;
+    gfx.msPerReading = 1;  // so that two readings differ
     World w(gfx);
     ASSERT_TRUE(demo::StartUp(w));
 
@@ -254,6 +255,21 @@ INSTANTIATE_TEST_SUITE_P(
                     PullCase{"NothingPicked", true, false, 50, 50, 0, 300, 200}),
     [](const testing::TestParamInfo<PullCase>& info) { return info.param.name; });
 
+// In the frame loop the pull divides by the distance the frame's first pick
+// remembered, before the reset: with the mouse 30 px right of a lone resting
+// point that pull is almost 1 px, which the second point step carries on,
+// damped by 0.995. Divided by the reset 10000 it would be 0.003 px.
+TEST_F(JointsimFrames, PullDividesByTheDistanceOfThisFramesPick) {
+    Point& p = Point::Create(w, 300, 200, 5, 1, 3, 1, 0, 0, 0);
+    gfx.input.leftDown = true;
+    gfx.input.mouseX = 330;
+    gfx.input.mouseY = 200;
+    frames(1);
+    ASSERT_EQ(w.Selected, &p);
+    EXPECT_NEAR(p.X - 300, 0.995, 1e-4)
+        << "the pull must divide by NearestDist as the pick left it, before it is reset";
+}
+
 // The x difference is rounded to float before its division, the y
 // difference is not: far from the point the two roundings differ.
 TEST(Pull, RoundsOnlyTheXDifferenceBeforeDividing) {
@@ -287,16 +303,21 @@ std::ostream& operator<<(std::ostream& os, const RateCase& c) { return os << c.m
 class FirstFrameRates : public testing::TestWithParam<RateCase> {};
 
 // The first frame measures from the start-up reading with the extremes
-// fresh, as after A: both extremes come from this one frame.
+// fresh, as after A: both extremes come from this one frame. Each clock
+// reading takes 1 ms, so the measurement's restart is seen to read the clock
+// afresh once the texts are drawn.
 TEST_P(FirstFrameRates, ShowTheMeasuredTime) {
     const RateCase& c = GetParam();
     fake::RecordingPlatform gfx;
     World w(gfx);
     ASSERT_TRUE(demo::StartUp(w));
+    ASSERT_EQ(w.FpsTime, 0);
+    gfx.msPerReading = 1;
     gfx.waitMs = {c.ms};
     demo::Frame(w);
     EXPECT_EQ(rateTextsInFrame(gfx, 0), shownRates(c.fps, c.low, c.high));
-    EXPECT_EQ(w.FpsTime, std::int32_t(c.ms)) << "the measurement restarts";
+    EXPECT_EQ(w.FpsTime, std::int32_t(c.ms + 1))
+        << "the measurement restarts from a second clock reading, after the texts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstFrameRates,
@@ -454,31 +475,43 @@ TEST_F(JointsimFrames, PaintsAFrameInOrderAndInTheRightState) {
 
 // --- When the platform fails -------------------------------------------------
 
-TEST(JointsimFailures, NoWindowEndsTheProgramWithTheReason) {
+// A window or a timer the platform cannot give ends the program before its
+// first frame, with the reason, and nothing after the failure is used.
+struct FatalCase {
+    std::string name;
+    std::optional<std::string> windowError, timerError;
+    std::string says;
+    std::string unused;  // a call that must not be made after the failure
+};
+
+std::ostream& operator<<(std::ostream& os, const FatalCase& c) { return os << c.name; }
+
+class FatalFailure : public testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalFailure, EndsTheProgramWithTheReason) {
+    const FatalCase& c = GetParam();
     fake::RecordingPlatform gfx;
-    gfx.windowError = "no display";
+    gfx.windowError = c.windowError;
+    gfx.timerError = c.timerError;
     gfx.escapeAfterFrames = 5;
     testing::internal::CaptureStderr();
     const int rc = demo::Run<demo::Jointsim>(gfx);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rc, 1);
-    EXPECT_EQ(err, "jointsim: cannot open the 800x600 window: no display\n");
+    EXPECT_EQ(err, c.says);
     EXPECT_EQ(gfx.framesShown, 0);
-    EXPECT_TRUE(gfx.find("loadImage").empty()) << "nothing is used after the window failed";
+    EXPECT_TRUE(gfx.find(c.unused).empty()) << c.unused << " after the failure";
 }
 
-TEST(JointsimFailures, NoTimerEndsTheProgramWithTheReason) {
-    fake::RecordingPlatform gfx;
-    gfx.timerError = "no timers left";
-    gfx.escapeAfterFrames = 5;
-    testing::internal::CaptureStderr();
-    const int rc = demo::Run<demo::Jointsim>(gfx);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(rc, 1);
-    EXPECT_EQ(err, "jointsim: cannot create the 30 Hz frame timer: no timers left\n");
-    EXPECT_EQ(gfx.framesShown, 0);
-    EXPECT_TRUE(gfx.find("waitTimer").empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatalFailure,
+    testing::Values(FatalCase{"NoWindow", "no display", std::nullopt,
+                              "jointsim: cannot open the 800x600 window: no display\n",
+                              "loadImage"},
+                    FatalCase{"NoTimer", std::nullopt, "no timers left",
+                              "jointsim: cannot create the 30 Hz frame timer: no timers left\n",
+                              "waitTimer"}),
+    [](const testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
 
 // The platform names the file in its reason, as the real one does.
 TEST(JointsimFailures, NoPictureWarnsOnceAndBoxesAreSimulatedUnseen) {

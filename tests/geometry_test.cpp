@@ -3,6 +3,7 @@
 // y = m x + c0 and the quadratic in x, with each stored value rounded to
 // float where the algorithm stores it.
 #include <cmath>
+#include <ios>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,9 +34,14 @@ TEST_P(LineCircleCrossings, GivesTheCrossingsInOrder) {
     const demo::Intersection got = LineCircleIntersect(c.p1, c.p2, c.centre, c.r);
     ASSERT_EQ(got.count, int(c.expected.size()));
     for (int i = 0; i < got.count; ++i) {
-        // Bit for bit: the values are exact or rounded exactly as the steps say.
-        EXPECT_EQ(got.points[i][0], c.expected[i][0]) << "x of point " << i;
-        EXPECT_EQ(got.points[i][1], c.expected[i][1]) << "y of point " << i;
+        // Bit for bit: the values are exact or rounded exactly as the steps
+        // say. Floats an ulp apart print alike, so each is shown in hex too.
+        EXPECT_EQ(got.points[i][0], c.expected[i][0])
+            << "x of point " << i << ": " << std::hexfloat << got.points[i][0] << " for "
+            << c.expected[i][0];
+        EXPECT_EQ(got.points[i][1], c.expected[i][1])
+            << "y of point " << i << ": " << std::hexfloat << got.points[i][1] << " for "
+            << c.expected[i][1];
     }
 }
 
@@ -57,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The triangle's left side: m rounds to -0x1.555556p-2, so the roots
         // land a few ulps off the exact 256 and 250.
         CrossingCase{"RoundedSlope", {100, 500}, {400, 400}, {250, 440}, 10,
-                     {{0x1.000014p+8f, 0x1.bffff8p+8f}, {0x1.f3ffd6p+7f, 0x1.c20006p+8f}}}),
+                     {{0x1.000014p+8f, 0x1.bffff8p+8f}, {0x1.f3ffd6p+7f, 0x1.c20006p+8f}}},
+        // (160, 480) lies on the circle and on the exact line; the slope
+        // rounded to float puts that crossing at (159.99998, 479.99997),
+        // where a slope kept in double would give y 480.
+        CrossingCase{"CrossingOfTheRoundedSlope", {100, 500}, {400, 400}, {160, 490}, 10,
+                     {{0x1.3ffffep+7f, 0x1.dffffep+8f}, {0x1.34p+7f, 0x1.e1fffep+8f}}}),
     [](const testing::TestParamInfo<CrossingCase>& info) { return info.param.name; });
 
 TEST(LineCircleIntersect, TwoPointsComeLargerXFirst) {

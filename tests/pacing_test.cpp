@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -22,71 +24,79 @@ std::vector<std::uint32_t> intervalsWhenOnTime(std::uint32_t start, int refresh,
     return intervals;
 }
 
-TEST(PacingTest, SixtyHertzRuns16_17_17AndSixtyFramesASecond) {
-    const std::vector<std::uint32_t> intervals = intervalsWhenOnTime(5000, 60, 60);
-    const std::vector<std::uint32_t> firstSix{16, 17, 17, 16, 17, 17};
-    EXPECT_EQ(std::vector<std::uint32_t>(intervals.begin(), intervals.begin() + 6), firstSix);
-    std::uint32_t total = 0;
-    for (const std::uint32_t interval : intervals) total += interval;
-    EXPECT_EQ(total, 1000u);
-}
-
-TEST(PacingTest, OtherRatesSpreadTheirLeftoverOverTheSecond) {
+// A second of frames shown on time: its first intervals, and a whole second
+// in all.
+TEST(PacingTest, EachRateSpreadsItsLeftoverOverTheSecond) {
     struct Case {
+        std::uint32_t start;
         int refresh;
         std::vector<std::uint32_t> firstIntervals;
     };
     const Case cases[] = {
-        {30, {33, 33, 34, 33, 33, 34}},
-        {50, {20, 20, 20}},
-        {1000, {1, 1, 1}},
+        {5000, 60, {16, 17, 17, 16, 17, 17}},
+        {0, 30, {33, 33, 34, 33, 33, 34}},
+        {0, 50, {20, 20, 20}},
+        {0, 1000, {1, 1, 1}},
     };
     for (const Case& c : cases) {
-        const std::vector<std::uint32_t> intervals = intervalsWhenOnTime(0, c.refresh, c.refresh);
-        EXPECT_EQ(std::vector<std::uint32_t>(intervals.begin(), intervals.begin() + c.firstIntervals.size()),
-                  c.firstIntervals)
-            << "at " << c.refresh << " a second";
+        const std::vector<std::uint32_t> intervals =
+            intervalsWhenOnTime(c.start, c.refresh, c.refresh);
+        const std::vector<std::uint32_t> first(intervals.begin(),
+                                               intervals.begin() + c.firstIntervals.size());
+        EXPECT_EQ(first, c.firstIntervals) << "at " << c.refresh << " a second";
         std::uint32_t total = 0;
         for (const std::uint32_t interval : intervals) total += interval;
         EXPECT_EQ(total, 1000u) << "at " << c.refresh << " a second";
     }
 }
 
-TEST(PacingTest, WorkDoneBeforeTheDueTimeShortensTheSleep) {
-    PacedSchedule schedule(1000, 60);
-    EXPECT_EQ(schedule.next(1010), 6u);  // due at 1016
-}
+// One schedule asked, in turn, at the given times.
+struct Ask {
+    std::uint32_t now;
+    std::uint32_t sleep;  // expected
+};
 
-TEST(PacingTest, LateFrameIsShownAtOnceAndTheNextIsDueOneIntervalLater) {
-    PacedSchedule schedule(1000, 60);
-    EXPECT_EQ(schedule.next(1016), 0u);   // due 1016, on time
-    EXPECT_EQ(schedule.next(1080), 0u);   // due 1033, late: the schedule restarts at 1080
-    EXPECT_EQ(schedule.next(1085), 12u);  // due 1080 + 17: the third interval of the cycle
-    EXPECT_EQ(schedule.next(1097), 16u);  // due 1113: the lost time is not made up
-}
+struct ScheduleCase {
+    std::string name;
+    std::uint32_t start;
+    int refresh;
+    std::vector<Ask> asks;
+};
 
-TEST(PacingTest, ExactlyOnTheDueTimeNeedsNoSleep) {
-    PacedSchedule schedule(200, 50);
-    EXPECT_EQ(schedule.next(220), 0u);
-    EXPECT_EQ(schedule.next(225), 15u);  // due 240: the schedule kept its place
-}
+std::ostream& operator<<(std::ostream& os, const ScheduleCase& c) { return os << c.name; }
 
-TEST(PacingTest, SurvivesTheClockWrappingAround) {
-    const std::uint32_t start = 0xFFFFFFF0u;  // 16 ms before the wrap
-    PacedSchedule schedule(start, 60);
-    EXPECT_EQ(schedule.next(start), 16u);        // due at 0, past the wrap
-    EXPECT_EQ(schedule.next(0xFFFFFFFAu), 23u);  // due at 17, asked from before the wrap
-    EXPECT_EQ(schedule.next(40), 0u);            // due at 34: late, shown at once
-    EXPECT_EQ(schedule.next(40), 16u);           // and the schedule goes on from 40
-}
+class Schedule : public testing::TestWithParam<ScheduleCase> {};
 
-TEST(PacingTest, NoRefreshMeansNoWaiting) {
-    for (const int refresh : {0, -60}) {
-        PacedSchedule schedule(100, refresh);
-        EXPECT_EQ(schedule.next(100), 0u) << "refresh " << refresh;
-        EXPECT_EQ(schedule.next(100), 0u) << "refresh " << refresh;
+TEST_P(Schedule, SleepsUntilTheNextDueTime) {
+    const ScheduleCase& c = GetParam();
+    PacedSchedule schedule(c.start, c.refresh);
+    for (const Ask& ask : c.asks) {
+        EXPECT_EQ(schedule.next(ask.now), ask.sleep) << "asked at " << ask.now;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Schedule,
+    testing::Values(
+        ScheduleCase{"WorkDoneBeforeTheDueTimeShortensTheSleep", 1000, 60,
+                     {{1010, 6}}},  // due at 1016
+        ScheduleCase{"LateFrameIsShownAtOnceAndTheNextIsDueOneIntervalLater", 1000, 60,
+                     {{1016, 0},     // due 1016, on time
+                      {1080, 0},     // due 1033, late: the schedule restarts at 1080
+                      {1085, 12},    // due 1080 + 17: the third interval of the cycle
+                      {1097, 16}}},  // due 1113: the lost time is not made up
+        ScheduleCase{"ExactlyOnTheDueTimeNeedsNoSleep", 200, 50,
+                     {{220, 0},
+                      {225, 15}}},  // due 240: the schedule kept its place
+        // 16 ms before the wrap.
+        ScheduleCase{"SurvivesTheClockWrappingAround", 0xFFFFFFF0u, 60,
+                     {{0xFFFFFFF0u, 16},  // due at 0, past the wrap
+                      {0xFFFFFFFAu, 23},  // due at 17, asked from before the wrap
+                      {40, 0},            // due at 34: late, shown at once
+                      {40, 16}}},         // and the schedule goes on from 40
+        ScheduleCase{"NoRefreshMeansNoWaiting", 100, 0, {{100, 0}, {100, 0}}},
+        ScheduleCase{"NegativeRefreshMeansNoWaiting", 100, -60, {{100, 0}, {100, 0}}}),
+    [](const testing::TestParamInfo<ScheduleCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace platform

@@ -4,6 +4,7 @@
 // from the step's formulas with the single-precision constants widened to
 // double and every stored field rounded to the point's precision.
 #include <cmath>
+#include <ios>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -152,8 +153,10 @@ TEST_P(PointStepIntegration, DampsTheMotionAddsGravityAndLiftsBelowTheLine) {
     const float y = float(double(c.y) + vy + Gravity);
     const float oy =
         c.lifted ? float(double(c.y) - LiftFactor * ((400.0 - y) / 10.0) * (1.0 / c.mass)) : c.y;
-    EXPECT_EQ(p.VX, vx);
-    EXPECT_EQ(p.VY, vy) << "gravity is not part of VY";
+    // The damped motion is rounded once, from double: floats an ulp apart
+    // print alike, so it is shown in hex too.
+    EXPECT_EQ(p.VX, vx) << std::hexfloat << p.VX << " for " << vx;
+    EXPECT_EQ(p.VY, vy) << std::hexfloat << p.VY << " for " << vy << "; gravity is not part of VY";
     EXPECT_EQ(p.X, x);
     EXPECT_EQ(p.Y, y);
     EXPECT_EQ(p.OX, c.x);
@@ -166,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IntegrationCase{"AboveTheWater", 100, 100, 98, 99, 1, false, false},
         IntegrationCase{"InTheWater", 100, 450, 98, 449, 3, true, true},
+        // 0.995 - 0.01 formed in double is not a float: a motion of 3.75
+        // damped by the float nearest it comes out one ulp larger.
+        IntegrationCase{"InTheWaterDampedByTheDoubleFactor", 100, 450, 96.25f, 449, 3, true, true},
         // Strictly below 400 counts as water: the line itself is air...
         IntegrationCase{"StartingOnTheWaterLine", 100, 400, 98, 400, 1, false, true},
         // ...and the damping goes by where the step starts, the lift by where it ends.
@@ -230,7 +236,7 @@ TEST(PointStepIntegration, LonePointSettlesWhereTheLiftBalancesGravity) {
 
 struct ContactCase {
     std::string name;
-    float qx, qy;
+    float qx, qy, qSiz;
     int qId, qActive;
     float px1, py1, qx1, qy1;  // after P's contact test
 };
@@ -239,13 +245,13 @@ std::ostream& operator<<(std::ostream& os, const ContactCase& c) { return os << 
 
 class PointContacts : public testing::TestWithParam<ContactCase> {};
 
-// P (body 1, radius 20) at (100, 100) against one Q of radius 20.
+// P (body 1, radius 20) at (100, 100) against one Q.
 TEST_P(PointContacts, PushByTheWholeOverlapMovingPositionsOnly) {
     const ContactCase& c = GetParam();
     fake::RecordingPlatform gfx;
     demo::World<Jointsim> w(gfx);
     Point& p = Point::Create(w, 100, 100, 20, 1, 1, 1, -3, 2, 1);
-    Point& q = Point::Create(w, c.qx, c.qy, 20, 1, c.qId, c.qActive, 4, -5, 1);
+    Point& q = Point::Create(w, c.qx, c.qy, c.qSiz, 1, c.qId, c.qActive, 4, -5, 1);
     demo::CollidePoint(w, p);
     EXPECT_FLOAT_EQ(p.X, c.px1);
     EXPECT_FLOAT_EQ(p.Y, c.py1);
@@ -263,14 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PointContacts,
     testing::Values(
         // d 36 < r 40: each moves 4 away, leaving them 44 apart.
-        ContactCase{"BothActiveSideBySide", 136, 100, 2, 1, 96, 100, 140, 100},
-        ContactCase{"BothActiveOneAboveTheOther", 100, 136, 2, 1, 100, 96, 100, 140},
+        ContactCase{"BothActiveSideBySide", 136, 100, 20, 2, 1, 96, 100, 140, 100},
+        ContactCase{"BothActiveOneAboveTheOther", 100, 136, 20, 2, 1, 100, 96, 100, 140},
         // d 30 along (18, 24): the overlap 10 splits as (6, 8).
-        ContactCase{"BothActiveAslant", 118, 124, 2, 1, 94, 92, 124, 132},
-        ContactCase{"FixedQStaysPutAndPEndsRApart", 136, 100, 2, 0, 96, 100, 136, 100},
-        ContactCase{"SameBodyNeverPushed", 110, 100, 1, 1, 100, 100, 110, 100},
-        ContactCase{"ExactlyRApartNotPushed", 140, 100, 2, 1, 100, 100, 140, 100},
-        ContactCase{"CoincidentCentresNotPushed", 100, 100, 2, 1, 100, 100, 100, 100}),
+        ContactCase{"BothActiveAslant", 118, 124, 20, 2, 1, 94, 92, 124, 132},
+        // r is the sum of the two radii, 30: d 25 leaves an overlap of 5.
+        ContactCase{"UnequalRadii", 125, 100, 10, 2, 1, 95, 100, 130, 100},
+        ContactCase{"FixedQStaysPutAndPEndsRApart", 136, 100, 20, 2, 0, 96, 100, 136, 100},
+        ContactCase{"SameBodyNeverPushed", 110, 100, 20, 1, 1, 100, 100, 110, 100},
+        ContactCase{"ExactlyRApartNotPushed", 140, 100, 20, 2, 1, 100, 100, 140, 100},
+        ContactCase{"CoincidentCentresNotPushed", 100, 100, 20, 2, 1, 100, 100, 100, 100}),
     [](const testing::TestParamInfo<ContactCase>& info) { return info.param.name; });
 
 TEST(PointContacts, EachPairSeesWhereThePairsBeforeItLeftThePoints) {

@@ -87,10 +87,15 @@ protected:
 
 using OtherPrograms = testing::Types<demo::JointsimA, demo::JointsimB, demo::JointsimC>;
 
+// The program's name with '_' for '-': in a --gtest_filter a '-' starts the
+// negative patterns, so a suite named "Program/jointsim-a" could never be
+// selected by name.
 struct ProgramNames {
     template <class S>
     static std::string GetName(int) {
-        return S::name;
+        std::string name = S::name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
     }
 };
 

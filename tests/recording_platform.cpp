@@ -147,7 +147,11 @@ int RecordingPlatform::mouseX() {
 }
 int RecordingPlatform::mouseY() { return input.mouseY; }
 
-std::uint32_t RecordingPlatform::millisecs() { return clock; }
+std::uint32_t RecordingPlatform::millisecs() {
+    const std::uint32_t now = clock;
+    clock += msPerReading;
+    return now;
+}
 
 platform::Result<platform::Timer> RecordingPlatform::createTimer(int ticksPerSecond) {
     record("createTimer", {double(ticksPerSecond)});

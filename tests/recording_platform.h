@@ -1,7 +1,7 @@
 // A stand-in for the platform: it records every drawing and state call with
 // the drawing state in force, plays input scripted by the test, runs a fake
-// clock that the timer wait advances, and fails on request where the real
-// platform can fail.
+// clock that the timer wait and, on request, every reading advance, and
+// fails on request where the real platform can fail.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,7 @@ public:
 
     std::uint32_t clock = 0;        // ms
     std::deque<int> waitMs;         // what each timer wait adds to the clock, in turn
+    std::uint32_t msPerReading = 0;  // what each clock reading adds once it has answered
     int defaultWaitMs = 33;         // once waitMs has run out
     std::deque<double> randomDraws;  // played before the real generator's draws
 

@@ -138,6 +138,33 @@ TEST(WholeCall, ALoneStickKeepsAFifthLessEachSoftenedPassThenReachesItsRestLengt
     EXPECT_EQ(bc, b);
 }
 
+// Each stick shares its correction by its own ends' masses, though the
+// weights are worked out once: two sticks of opposite mass ratios in one
+// call, then a third added afterwards, as a dropped box adds its sticks.
+TEST(WholeCall, EachStickSharesByItsOwnMasses) {
+    fake::RecordingPlatform gfx;
+    demo::World<OneFullPass> w(gfx);
+    Point& a1 = AddEnd(w, {0, 0, 5});
+    Point& a2 = AddEnd(w, {16, 0, 1});
+    Point& b1 = AddEnd(w, {0, 100, 1});
+    Point& b2 = AddEnd(w, {16, 100, 5});
+    Stick::Create(w, a1, a2, 10);
+    Stick::Create(w, b1, b2, 10);
+    demo::UpdateConstraints(w);
+    // Each end moves by the other end's share of the excess 6.
+    EXPECT_FLOAT_EQ(a1.X, 1) << "heavy first end: 1/6 of the excess";
+    EXPECT_FLOAT_EQ(a2.X, 11) << "light second end: 5/6 of the excess";
+    EXPECT_FLOAT_EQ(b1.X, 5) << "light first end, by the second stick's own masses";
+    EXPECT_FLOAT_EQ(b2.X, 15) << "heavy second end, by the second stick's own masses";
+
+    Point& c1 = AddEnd(w, {0, 200, 3});
+    Point& c2 = AddEnd(w, {12, 200, 1});
+    Stick::Create(w, c1, c2, 10);
+    demo::UpdateConstraints(w);
+    EXPECT_FLOAT_EQ(c1.X, 0.5f) << "a stick added after a call, by its own masses";
+    EXPECT_FLOAT_EQ(c2.X, 10.5f) << "a stick added after a call, by its own masses";
+}
+
 TEST(WholeCall, ChangesOnlyPositions) {
     fake::RecordingPlatform gfx;
     demo::World<Jointsim> w(gfx);
