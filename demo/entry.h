@@ -104,8 +104,9 @@ void PullSelected(World<S>& w) {
     if (!gfx.mouseDown(platform::MouseLeft)) return;
     if (w.Selected == nullptr) return;
     if (!(w.NearestDist > PullThreshold)) return;
-    const int mx = gfx.mouseX();
-    const int my = gfx.mouseY();
+    // The mouse's whole pixels, in single precision.
+    const float mx = float(gfx.mouseX());
+    const float my = float(gfx.mouseY());
     Verlet<Real>& p = *w.Selected;
     const float towardsX = float(double(mx) - double(p.X));
     p.OX = Real(double(p.OX) - double(towardsX) / double(w.NearestDist));

@@ -272,23 +272,34 @@ TEST_F(JointsimFrames, PullDividesByTheDistanceOfThisFramesPick) {
 
 // The x difference is rounded to float before its division, the y
 // difference is not: far from the point the two roundings differ.
-TEST(Pull, RoundsOnlyTheXDifferenceBeforeDividing) {
-    fake::RecordingPlatform gfx;
-    World w(gfx);
-    Point& p = Point::Create(w, 0.1f, 0.1f, 5, 1, 3, 1, 0, 0, 0);
-    w.Selected = &p;
-    w.NearestDist = 7;
-    gfx.input.leftDown = true;
-    gfx.input.mouseX = 700;
-    gfx.input.mouseY = 700;
-
-    demo::PullSelected(w);
-
+// The mouse's integers are taken in single precision, which tells only
+// beyond 2^24 pixels: 16777223 is 16777224 there.
+TEST(Pull, TakesTheMouseInSinglePrecisionAndRoundsOnlyTheXDifferenceBeforeDividing) {
     const double start = double(0.1f);
-    const float towardsX = float(700 - start);
-    EXPECT_EQ(p.OX, float(start - double(towardsX) / 7));
-    EXPECT_EQ(p.OY, float(start - (700 - start) / 7));
-    EXPECT_NE(p.OX, p.OY) << "the case does not tell the two roundings apart";
+    for (const int mouse : {700, 16777223}) {
+        SCOPED_TRACE("mouse at (" + std::to_string(mouse) + ", " + std::to_string(mouse) + ")");
+        fake::RecordingPlatform gfx;
+        World w(gfx);
+        Point& p = Point::Create(w, 0.1f, 0.1f, 5, 1, 3, 1, 0, 0, 0);
+        w.Selected = &p;
+        w.NearestDist = 7;
+        gfx.input.leftDown = true;
+        gfx.input.mouseX = mouse;
+        gfx.input.mouseY = mouse;
+
+        demo::PullSelected(w);
+
+        const double m = double(float(mouse));
+        const float towardsX = float(m - start);
+        EXPECT_EQ(p.OX, float(start - double(towardsX) / 7)) << std::hexfloat << p.OX;
+        EXPECT_EQ(p.OY, float(start - (m - start) / 7)) << std::hexfloat << p.OY;
+        if (mouse == 700) {
+            EXPECT_NE(p.OX, p.OY) << "the case does not tell the two roundings apart";
+        } else {
+            EXPECT_NE(p.OY, float(start - (double(mouse) - start) / 7))
+                << "the case does not tell the mouse in single precision from its integer";
+        }
+    }
 }
 
 // --- Frame rates ------------------------------------------------------------
