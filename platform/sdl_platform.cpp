@@ -9,7 +9,6 @@
 #include "clock.h"
 #include "font.h"
 #include "png_loader.h"
-#include "sdl_keys.h"
 #include "sdl_line.h"
 #include "sdl_oval.h"
 #include "sdl_paint.h"
@@ -22,16 +21,6 @@ void SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(
 void SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
 namespace {
-
-// The platform's mouse button number of an SDL button, 0 for others.
-int buttonNumber(Uint8 sdlButton) {
-    switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 3;
-        default: return 0;
-    }
-}
 
 // The glyph atlas holds every char value in a 16 by 16 grid of cells.
 constexpr int AtlasColumns = 16;
@@ -50,13 +39,11 @@ SdlPlatform::SdlPlatform(std::string defaultTitle) : appTitle_(std::move(default
 }
 
 SdlPlatform::~SdlPlatform() {
-    for (const TimerState& timer : timers_) SDL_RemoveTimer(timer.sdlId);
     images_.clear();
     glyphAtlas_.reset();
     renderer_.reset();
     window_.reset();
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (timersStarted_) SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
 }
 
 // --- Window ------------------------------------------------------------------
@@ -67,7 +54,7 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
         std::string reason = startVideo();
         if (!reason.empty()) return {{}, std::move(reason)};
         videoStarted_ = true;
-        eventsStarted_ = true;
+        input_.start();
         // Typing goes to keys, never to an input method.
         SDL_StopTextInput();
     }
@@ -92,7 +79,10 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
     SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
     state_ = {};
     pacing_ = PacedSchedule(millisecs(), refresh);
-    SDL_GetMouseState(&mouseX_, &mouseY_);
+    int mouseX = 0;
+    int mouseY = 0;
+    SDL_GetMouseState(&mouseX, &mouseY);
+    input_.setMouse(mouseX, mouseY);
     return {};
 }
 
@@ -337,152 +327,60 @@ Result<Image> SdlPlatform::loadImage(const std::string& path) {
 
 // --- Input ---------------------------------------------------------------------
 
-void SdlPlatform::handlePendingEvents() {
-    if (!eventsStarted_) return;
-    // Reading the display's connection is the dear part of a query (about
-    // 1.1 us under X, against 0.02 us for a look at SDL's queue), and the
-    // point step asks for the mouse thousands of times a frame. So unless
-    // the last look found events, which come in runs, the display is read
-    // at most once a millisecond: input that reached it less than a
-    // millisecond before a query cannot be told from input that arrives
-    // just after. What is posted straight to SDL's queue, timer ticks among
-    // it, is seen at once all the same.
-    const std::uint32_t now = millisecs();
-    if (foundEventsLastTime_ || now != lastPumpMs_) {
-        SDL_PumpEvents();
-        lastPumpMs_ = now;
-    }
-    // Taken in batches without pumping again: SDL_PollEvent would pump once per event.
-    SDL_Event events[32];
-    int count = 0;
-    bool found = false;
-    while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-        found = true;
-        for (int i = 0; i < count; ++i) handleEvent(events[i]);
-    }
-    foundEventsLastTime_ = found;
-}
-
-void SdlPlatform::handleEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const int key = virtualKey(event.key.keysym.sym);
-            if (key == 0 || event.key.repeat != 0) return;
-            int& held = keysHeld_[static_cast<std::size_t>(key)];
-            if (event.type == SDL_KEYDOWN) {
-                ++keyHits_[static_cast<std::size_t>(key)];
-                ++held;
-            } else {
-                held = std::max(0, held - 1);
-            }
-            return;
-        }
-        case SDL_MOUSEMOTION:
-            mouseX_ = event.motion.x;
-            mouseY_ = event.motion.y;
-            return;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            mouseX_ = event.button.x;
-            mouseY_ = event.button.y;
-            buttonsHeld_[static_cast<std::size_t>(buttonNumber(event.button.button))] =
-                event.type == SDL_MOUSEBUTTONDOWN;
-            return;
-        case SDL_WINDOWEVENT:
-            // Releases that happen while another window has the focus never
-            // reach this one.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseHeldInput();
-            return;
-        default:
-            if (event.type == tickEventType_ && tickEventType_ != 0 && event.user.code > 0 &&
-                event.user.code <= static_cast<int>(timers_.size())) {
-                ++timers_[static_cast<std::size_t>(event.user.code - 1)].ticks;
-            }
-            // Everything else, the close box and SDL_QUIT included, changes
-            // nothing: the program decides by itself when to end.
-            return;
-    }
-}
-
-void SdlPlatform::releaseHeldInput() {
-    keysHeld_.fill(0);
-    buttonsHeld_.fill(false);
+void SdlPlatform::handlePendingEvents(bool readDisplay) {
+    // Everything that is neither input nor a tick, the close box and
+    // SDL_QUIT included, changes nothing: the program decides by itself
+    // when to end.
+    input_.handlePending([this](const SDL_Event& event) { timers_.count(event); }, readDisplay);
 }
 
 int SdlPlatform::keyHits(int key) {
     handlePendingEvents();
-    if (key < 0 || key >= KeyCodes) return 0;
-    return std::exchange(keyHits_[static_cast<std::size_t>(key)], 0);
+    return input_.takeKeyHits(key);
 }
 
 bool SdlPlatform::keyDown(int key) {
     handlePendingEvents();
-    return key >= 0 && key < KeyCodes && keysHeld_[static_cast<std::size_t>(key)] > 0;
+    return input_.keyDown(key);
 }
 
 bool SdlPlatform::mouseDown(int button) {
     handlePendingEvents();
-    return button >= 1 && button <= 3 && buttonsHeld_[static_cast<std::size_t>(button)];
+    return input_.mouseDown(button);
 }
 
 int SdlPlatform::mouseX() {
     handlePendingEvents();
-    return mouseX_;
+    return input_.mouseX();
 }
 
 int SdlPlatform::mouseY() {
     handlePendingEvents();
-    return mouseY_;
+    return input_.mouseY();
 }
 
 // --- Time ----------------------------------------------------------------------
 
-// Runs on SDL's timer thread: it only posts an event, which the program's
-// thread counts when it handles its events.
-std::uint32_t SdlPlatform::postTick(std::uint32_t interval, void* param) {
-    const auto* source = static_cast<const TickSource*>(param);
-    SDL_Event event{};
-    event.type = source->eventType;
-    event.user.code = source->timerId;
-    SDL_PushEvent(&event);
-    return interval;
-}
-
 std::uint32_t SdlPlatform::millisecs() { return monotonicMillis(); }
 
 Result<Timer> SdlPlatform::createTimer(int ticksPerSecond) {
-    if (ticksPerSecond <= 0) return {{}, "a timer needs a positive rate, not " + std::to_string(ticksPerSecond)};
-    if (!timersStarted_) {
-        if (SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return {{}, SDL_GetError()};
-        timersStarted_ = true;
-        eventsStarted_ = true;
-    }
-    if (tickEventType_ == 0) {
-        const Uint32 type = SDL_RegisterEvents(1);
-        if (type == static_cast<Uint32>(-1)) return {{}, "SDL has no event type left for timer ticks"};
-        tickEventType_ = type;
-    }
-
-    TimerState timer;
-    timer.source = std::make_unique<TickSource>(TickSource{tickEventType_, static_cast<int>(timers_.size()) + 1});
-    const auto period = static_cast<Uint32>(1000 / ticksPerSecond);
-    timer.sdlId = SDL_AddTimer(std::max<Uint32>(period, 1), postTick, timer.source.get());
-    if (timer.sdlId == 0) return {{}, SDL_GetError()};
-    timers_.push_back(std::move(timer));
-    return {Timer{static_cast<int>(timers_.size())}, {}};
+    Result<Timer> timer = timers_.create(ticksPerSecond);
+    if (timer.ok()) input_.start();
+    return timer;
 }
 
 int SdlPlatform::waitTimer(Timer timer) {
-    if (timer.id <= 0 || timer.id > static_cast<int>(timers_.size())) return 0;
-    TimerState& state = timers_[static_cast<std::size_t>(timer.id - 1)];
+    if (!timers_.has(timer)) return 0;
+    // What was queued before the wait began is handled, and counts, but
+    // cannot end the wait: only an event that arrives after it began can.
+    // So after a frame that overran the period the wait still lasts until
+    // the next tick (or any other event).
+    handlePendingEvents(true);
     do {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) return 0;
-        handleEvent(event);
-        handlePendingEvents();
-    } while (state.ticks == state.ticksAtLastWait);
-    return state.ticks - std::exchange(state.ticksAtLastWait, state.ticks);
+        if (SDL_WaitEvent(nullptr) == 0) return 0;
+        handlePendingEvents(true);
+    } while (timers_.fresh(timer) == 0);
+    return timers_.take(timer);
 }
 
 // --- Random source ---------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The platform on SDL2: one window drawn through an SDL renderer
 // (accelerated where the desktop offers one, software otherwise), input
-// read from the window's events, SDL's clock, and timers whose ticks come
-// back as events.
+// read from the window's events (sdl_input.h), the system's monotonic clock,
+// and timers whose ticks come back as events (sdl_timer.h).
 //
 // Rotation and scale turn and stretch images only: rectangles, lines, ovals
 // and text are always drawn upright and at their own size.
@@ -22,7 +22,6 @@
 // while it is quiet.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,8 +33,8 @@
 #include "random.h"
 #include "sdl_batch.h"
 #include "sdl_drawn_lines.h"
-
-union SDL_Event;
+#include "sdl_input.h"
+#include "sdl_timer.h"
 
 namespace platform {
 
@@ -138,34 +137,16 @@ private:
         float handleY = 0.0f;
     };
 
-    // What the timer thread reads; fixed while the timer runs.
-    struct TickSource {
-        std::uint32_t eventType = 0;
-        int timerId = 0;
-    };
-
-    struct TimerState {
-        int sdlId = 0;
-        std::unique_ptr<TickSource> source;
-        int ticks = 0;
-        int ticksAtLastWait = 0;
-    };
-
-    static std::uint32_t postTick(std::uint32_t interval, void* source);
     std::optional<Paint> primitivePaint() const;
     void usePaint(const Paint& paint);
     void finishPrimitives();
     void present();
     SdlPtr<SDL_Texture> makeTexture(const std::uint8_t* rgba, int width, int height, bool filtered);
     void buildGlyphAtlas();
-    void handlePendingEvents();
-    void handleEvent(const SDL_Event& event);
-    void releaseHeldInput();
+    void handlePendingEvents(bool readDisplay = false);
 
     std::string appTitle_;
     bool videoStarted_ = false;
-    bool eventsStarted_ = false;  // SDL's event queue exists, through the video or a timer
-    bool timersStarted_ = false;
     // Destroyed in reverse order: textures before their renderer, the renderer before its window.
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> renderer_;
@@ -182,18 +163,8 @@ private:
     int outputWidth_ = 0;  // pixels of the picture drawn into
     int outputHeight_ = 0;
 
-    static constexpr int KeyCodes = 256;  // virtual-key codes are bytes
-    std::array<int, KeyCodes> keyHits_{};
-    std::array<int, KeyCodes> keysHeld_{};  // count of held SDL keys mapped to each code (left and right Shift)
-    std::array<bool, 4> buttonsHeld_{};     // by the platform's button number, 1 to 3
-    int mouseX_ = 0;
-    int mouseY_ = 0;
-    std::uint32_t lastPumpMs_ = 0;      // millisecs() when the display was last read
-    bool foundEventsLastTime_ = false;  // by the last handling of pending events
-
-    std::uint32_t tickEventType_ = 0;
-    std::vector<TimerState> timers_;  // Timer id n is timers_[n - 1]
-
+    SdlInput input_;
+    SdlTimers timers_;
     Random random_;
 };
 

@@ -994,6 +994,48 @@ TEST_F(SdlPlatformTest, AfterAnOverrunTheWaitStillLastsUntilTheNextEvent) {
     EXPECT_GE(millisecondsSince(start), 55.0) << "returned without waiting for a new event";
 }
 
+TEST(SdlPlatformWithoutWindowTest, AfterAnOverrunWithItsTickStillQueuedTheWaitLastsUntilTheNextTick) {
+    // No window, so nothing but ticks can arrive.
+    SdlPlatform platform("sdl_platform_test");
+    const Watchdog watchdog("waitTimer after an overrun with no query");
+    const Result<Timer> timer = platform.createTimer(5);
+    ASSERT_TRUE(timer.ok()) << timer.error;
+    EXPECT_EQ(platform.waitTimer(timer.value), 1);
+    // A frame that overruns the period and queries no input: the tick that
+    // came meanwhile still waits in SDL's queue, unhandled.
+    SDL_Delay(250);
+    while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) == 0) SDL_Delay(1);
+    EXPECT_EQ(platform.waitTimer(timer.value), 2) << "the queued tick and the next one";
+}
+
+TEST(SdlPlatformWithoutWindowTest, TimerTicksFollowTheirScheduleFromTheCreation) {
+    SdlPlatform platform("sdl_platform_test");
+    const Watchdog watchdog("fifteen ticks at 30 a second");
+    const Clock::time_point beforeCreation = Clock::now();
+    const Result<Timer> timer = platform.createTimer(30);
+    const Clock::time_point afterCreation = Clock::now();
+    ASSERT_TRUE(timer.ok()) << timer.error;
+    int counted = 0;
+    while (counted < 15) counted += platform.waitTimer(timer.value);
+    const Clock::time_point end = Clock::now();
+    // Never ahead of the schedule; behind it by no more than the tick that
+    // may have fallen due just before the end.
+    EXPECT_LE(counted, (end - beforeCreation) / 33ms);
+    EXPECT_GE(counted, (end - afterCreation) / 33ms - 1);
+}
+
+TEST(SdlPlatformWithoutWindowTest, DestroyingThePlatformStopsItsTimers) {
+    const Watchdog watchdog("platforms with running timers destroyed");
+    for (int i = 0; i < 20; ++i) {
+        SdlPlatform platform("sdl_platform_test");
+        const Result<Timer> fast = platform.createTimer(1000);
+        const Result<Timer> slow = platform.createTimer(1);
+        ASSERT_TRUE(fast.ok() && slow.ok()) << fast.error << slow.error;
+        EXPECT_GE(platform.waitTimer(fast.value), 1);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u) << "SDL's events are left running";
+}
+
 TEST(SdlPlatformWithoutWindowTest, PacedFramesAreShownAtTheRefreshRate) {
     SdlPlatform platform("sdl_platform_test");
     ASSERT_TRUE(platform.openWindow(WindowWidth, WindowHeight, 0, 20).ok());  // one frame every 50 ms
