@@ -17,14 +17,9 @@ namespace platform {
 class PrimitiveBatch {
 public:
     // Each of these first draws what waits when the paint changes.
-    void addRect(SDL_Renderer* renderer, const Paint& paint, const SDL_FRect& rect) {
+    void addRects(SDL_Renderer* renderer, const Paint& paint, const SDL_FRect* rects, int count) {
         prepare(renderer, paint);
-        rects_.push_back(rect);
-    }
-
-    void addRects(SDL_Renderer* renderer, const Paint& paint, const std::vector<SDL_FRect>& rects) {
-        prepare(renderer, paint);
-        rects_.insert(rects_.end(), rects.begin(), rects.end());
+        rects_.insert(rects_.end(), rects, rects + count);
     }
 
     // Where a slanted line's points go.

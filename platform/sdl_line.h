@@ -1,84 +1,125 @@
-// Lines as SDL 2 draws them point by point (the renderer's line method 1),
-// worked out here so that many lines can reach SDL in one call and still
-// cover exactly the pixels each would have covered alone. SDL fills a line
-// whose ends share an x or a y as one rectangle, from the ends as given,
-// and draws any other line as the Bresenham points between its ends rounded
-// to whole pixels, both ends included.
+// Lines on the pixel grid (pixel_grid.h), worked out here so that every
+// renderer draws the same pixels and many lines can reach SDL in one call:
+// a line lights the pixels of both its ends, (floor x, floor y), and
+// between them one pixel in each column it crosses (each row, when it is
+// steeper than a diagonal), the one nearest the line through the ends'
+// pixels, so it is continuous.
 #pragma once
 
 #include <SDL2/SDL_rect.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "pixel_grid.h"
+
 namespace platform {
 
-// The rectangle SDL fills for a line along a column or a row (its ends
-// share an x, or else a y); nothing for a slanted line. The comparisons
-// are SDL's own, so even ends that are not numbers give its rectangle.
-inline std::optional<SDL_FRect> straightLine(float x1, float y1, float x2, float y2) {
-    if (x1 == x2) {
-        const float top = y1 < y2 ? y1 : y2;
-        const float bottom = y1 > y2 ? y1 : y2;
-        return SDL_FRect{x1, top, 1.0f, bottom - top + 1.0f};
+// The pixels of a line's ends.
+struct LineEndPixels {
+    std::int64_t fromX = 0;
+    std::int64_t fromY = 0;
+    std::int64_t toX = 0;
+    std::int64_t toY = 0;
+};
+
+// The ends' pixels of a line; far ends are first brought in along the line
+// to where whole-pixel arithmetic cannot overflow. Nothing when no part of
+// the line is left there, or an end is not a finite number.
+inline std::optional<LineEndPixels> lineEndPixels(double x1, double y1, double x2, double y2) {
+    for (const double end : {x1, y1, x2, y2}) {
+        if (!std::isfinite(end)) return std::nullopt;
     }
-    if (y1 == y2) {
-        const float left = x1 < x2 ? x1 : x2;
-        const float right = x1 > x2 ? x1 : x2;
-        return SDL_FRect{left, y1, right - left + 1.0f, 1.0f};
+    // Far beyond any window, yet small enough that twice the product of two
+    // lengths stays inside 64 bits.
+    constexpr double Reach = 1 << 24;
+    const auto outside = [](double x, double y) {
+        return (x < -Reach ? 1 : x > Reach ? 2 : 0) | (y < -Reach ? 4 : y > Reach ? 8 : 0);
+    };
+    // Each end outside is moved along the line to the edge it lies beyond,
+    // from the nearer edge's own value so that a straight line stays exact.
+    int outside1 = outside(x1, y1);
+    int outside2 = outside(x2, y2);
+    while ((outside1 | outside2) != 0) {
+        if ((outside1 & outside2) != 0) return std::nullopt;
+        const int side = outside1 != 0 ? outside1 : outside2;
+        double x = 0.0;
+        double y = 0.0;
+        if ((side & 12) != 0) {
+            y = (side & 4) != 0 ? -Reach : Reach;
+            x = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+        } else {
+            x = (side & 1) != 0 ? -Reach : Reach;
+            y = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+        }
+        if (side == outside1) {
+            x1 = x;
+            y1 = y;
+            outside1 = outside(x1, y1);
+        } else {
+            x2 = x;
+            y2 = y;
+            outside2 = outside(x2, y2);
+        }
     }
-    return std::nullopt;
+    const auto pixel = [](double at) { return static_cast<std::int64_t>(std::floor(at)); };
+    return LineEndPixels{pixel(x1), pixel(y1), pixel(x2), pixel(y2)};
 }
 
-// Appends the points SDL draws for a slanted line, keeping only those
-// inside a picture of width by height pixels, since every renderer drops
-// the others. False, appending nothing, when an end lies too far out (or is
-// no number) to be rounded to an int safely: such a line is left to SDL.
-inline bool appendSlantedLine(float x1, float y1, float x2, float y2, int width, int height,
-                              std::vector<SDL_FPoint>& points) {
-    // Within it, twice the longest run stays inside an int.
-    constexpr float Reach = 1 << 28;
-    for (const float end : {x1, y1, x2, y2}) {
-        if (!(std::abs(end) < Reach)) return false;
-    }
-    const int fromX = static_cast<int>(std::round(x1));
-    const int fromY = static_cast<int>(std::round(y1));
-    const int toX = static_cast<int>(std::round(x2));
-    const int toY = static_cast<int>(std::round(y2));
+// The pixels of a line whose ends share a column or a row, within a picture
+// of width by height, as one rectangle (empty when none is inside); nothing
+// for a slanted line.
+inline std::optional<PixelRect> straightLine(const LineEndPixels& ends, int width, int height) {
+    if (ends.fromX != ends.toX && ends.fromY != ends.toY) return std::nullopt;
+    const auto run = [](std::int64_t a, std::int64_t b, int size) {
+        const std::int64_t first = std::clamp<std::int64_t>(std::min(a, b), 0, size);
+        const std::int64_t end = std::clamp<std::int64_t>(std::max(a, b) + 1, 0, size);
+        return PixelRun{static_cast<int>(first), static_cast<int>(end)};
+    };
+    const PixelRun columns = run(ends.fromX, ends.toX, width);
+    const PixelRun rows = run(ends.fromY, ends.toY, height);
+    if (columns.empty() || rows.empty()) return PixelRect{};
+    return PixelRect{columns.first, rows.first, columns.end - columns.first, rows.end - rows.first};
+}
 
-    // Each step moves one pixel along the longer axis; the error term d
-    // decides when it also moves one across.
-    const int deltaX = std::abs(toX - fromX);
-    const int deltaY = std::abs(toY - fromY);
-    const bool alongX = deltaX >= deltaY;
-    const int along = alongX ? deltaX : deltaY;
-    const int across = alongX ? deltaY : deltaX;
-    const int signX = fromX > toX ? -1 : 1;
-    const int signY = fromY > toY ? -1 : 1;
-    // Steps that stay in the row (or column), and steps that also cross.
-    const int straightX = alongX ? signX : 0;
-    const int straightY = alongX ? 0 : signY;
-    int d = 2 * across - along;
+// Appends the pixels of a slanted line that lie inside a picture of width
+// by height, each once, as points.
+inline void appendSlantedLine(const LineEndPixels& ends, int width, int height, std::vector<SDL_FPoint>& points) {
+    const std::int64_t deltaX = ends.toX - ends.fromX;
+    const std::int64_t deltaY = ends.toY - ends.fromY;
+    const bool alongX = std::abs(deltaX) >= std::abs(deltaY);
+    // One step a pixel along the longer axis; across it, the step's share
+    // of the shorter one, rounded half up.
+    const std::int64_t along = alongX ? std::abs(deltaX) : std::abs(deltaY);
+    const std::int64_t across = alongX ? std::abs(deltaY) : std::abs(deltaX);
+    const std::int64_t start = alongX ? ends.fromX : ends.fromY;
+    const std::int64_t side = alongX ? ends.fromY : ends.fromX;
+    const int alongSign = (alongX ? deltaX : deltaY) < 0 ? -1 : 1;
+    const int acrossSign = (alongX ? deltaY : deltaX) < 0 ? -1 : 1;
+    const std::int64_t alongSize = alongX ? width : height;
+    const std::int64_t acrossSize = alongX ? height : width;
 
-    int x = fromX;
-    int y = fromY;
-    for (int i = 0; i <= along; ++i) {
-        if (x >= 0 && x < width && y >= 0 && y < height) {
-            points.push_back({static_cast<float>(x), static_cast<float>(y)});
-        }
-        if (d < 0) {
-            d += 2 * across;
-            x += straightX;
-            y += straightY;
-        } else {
-            d += 2 * (across - along);
-            x += signX;
-            y += signY;
-        }
+    // Only the steps whose pixel lies inside along the longer axis.
+    std::int64_t first = 0;
+    std::int64_t last = along;
+    if (alongSign > 0) {
+        first = std::max<std::int64_t>(first, -start);
+        last = std::min<std::int64_t>(last, alongSize - 1 - start);
+    } else {
+        first = std::max<std::int64_t>(first, start - (alongSize - 1));
+        last = std::min<std::int64_t>(last, start);
     }
-    return true;
+    for (std::int64_t step = first; step <= last; ++step) {
+        const std::int64_t a = start + alongSign * step;
+        const std::int64_t b = side + acrossSign * ((2 * step * across + along) / (2 * along));
+        if (b < 0 || b >= acrossSize) continue;
+        const float x = static_cast<float>(alongX ? a : b);
+        const float y = static_cast<float>(alongX ? b : a);
+        points.push_back({x, y});
+    }
 }
 
 }  // namespace platform

@@ -3,23 +3,31 @@
 // read from the window's events (sdl_input.h), the system's monotonic clock,
 // and timers whose ticks come back as events (sdl_timer.h).
 //
-// Rotation and scale turn and stretch images only: rectangles, lines, ovals
-// and text are always drawn upright and at their own size.
+// Every renderer draws the same pixels: shapes, lines and text keep to one
+// pixel grid (pixel_grid.h) and reach SDL as whole pixels, and pictures
+// that the renderer would turn off that grid are turned on the CPU
+// (placed_picture.h).
 //
 // Blend modes map onto SDL's: masked draws opaque when the alpha is at least
-// 0.5 and nothing below; an image drawn masked shows its pixels whose own
-// alpha is at least 0.5, opaque, and nothing of the rest. Solid ignores the
-// alpha (an image's transparent pixels are drawn too, but text still draws
-// only its glyphs' pixels). Alpha, additive and multiplying blending weigh
-// the source by the alpha; at alpha 0 they draw nothing.
+// 0.5 and nothing below; a picture drawn masked is opaque wherever its
+// filtered alpha times the alpha is at least 0.5, turned or not, and absent
+// elsewhere. Solid ignores the alpha (a picture's transparent pixels are
+// drawn too, but text still draws only its glyphs' pixels). Alpha, additive
+// and multiplying blending weigh the source by the alpha, so multiplying
+// gives dst * (1 - a + a * src); at alpha 0 they draw nothing.
+//
+// Left as they are, knowingly: rotation and scale turn and stretch pictures
+// only; rectangles, lines, ovals and text are always drawn upright and at
+// their own size, as there is no point for them to turn about. And input
+// queries read the display at most once a millisecond while it is quiet
+// (sdl_input.h): measured, for speed.
 //
 // The demo draws thousands of primitives a frame, most of them invisible or
 // repeated: primitives that change no pixel never reach SDL, an opaque line
 // drawn again over itself is skipped, and the rest wait to go to SDL in
 // batches (sdl_batch.h), so the picture is the one drawing each alone would
 // make. Everything waiting is drawn before a picture, text, clear, show or
-// read-back. Input queries read the display at most once a millisecond
-// while it is quiet.
+// read-back.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +37,12 @@
 #include <vector>
 
 #include "pacing.h"
+#include "placed_picture.h"
 #include "platform.h"
 #include "random.h"
 #include "sdl_batch.h"
 #include "sdl_drawn_lines.h"
+#include "sdl_paint.h"
 #include "sdl_input.h"
 #include "sdl_timer.h"
 
@@ -129,17 +139,18 @@ private:
     };
 
     struct LoadedImage {
+        RgbaImage pixels;  // as decoded, for turning and masking on the CPU
         SdlPtr<SDL_Texture> texture;
-        SdlPtr<SDL_Texture> mask;  // alpha cut to 0 or 1 for masked drawing
-        int width = 0;
-        int height = 0;
-        float handleX = 0.0f;  // pixels from the picture's top-left corner
+        SdlPtr<SDL_Texture> premultiplied;  // colours weighed by alpha, for multiplying
+        float handleX = 0.0f;               // pixels from the picture's top-left corner
         float handleY = 0.0f;
     };
 
     std::optional<Paint> primitivePaint() const;
     void usePaint(const Paint& paint);
     void finishPrimitives();
+    void fillRects(const Paint& paint, const SDL_FRect* rects, int count);
+    void drawPlaced(const LoadedImage& picture, const PicturePlace& place, const Paint& paint, PlacedAlpha alpha);
     void present();
     SdlPtr<SDL_Texture> makeTexture(const std::uint8_t* rgba, int width, int height, bool filtered);
     void buildGlyphAtlas();
@@ -156,7 +167,13 @@ private:
     DrawState state_;
     PacedSchedule pacing_;
     bool autoMidHandle_ = false;
-    std::vector<SDL_FRect> ovalRows_;  // kept to spare an allocation per oval
+    bool turnsPictures_ = true;  // the renderer turns pictures on the pixel grid
+    std::vector<SDL_FRect> ovalRows_;     // kept to spare an allocation per oval
+    std::vector<SDL_FPoint> linePoints_;  // likewise per line, when not drawing the lean way
+    PlacedPixels placed_;                 // likewise per picture placed on the CPU
+    SdlPtr<SDL_Texture> placedTexture_;   // what it is copied from
+    int placedWidth_ = 0;
+    int placedHeight_ = 0;
     bool leanDrawing_ = true;
     PrimitiveBatch batch_;
     DrawnLines drawnLines_;
