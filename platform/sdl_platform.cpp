@@ -11,7 +11,7 @@
 #include "png_loader.h"
 #include "pixel_grid.h"
 #include "placed_picture.h"
-#include "sdl_line.h"
+#include "line_pixels.h"
 #include "sdl_oval.h"
 #include "sdl_paint.h"
 #include "sdl_video.h"
@@ -82,6 +82,7 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
     buildGlyphAtlas();
     SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
     state_ = {};
+    paintStale_ = true;
     pacing_ = PacedSchedule(millisecs(), refresh);
     int mouseX = 0;
     int mouseY = 0;
@@ -98,10 +99,18 @@ void SdlPlatform::setColor(int r, int g, int b) {
     state_.r = std::clamp(r, 0, 255);
     state_.g = std::clamp(g, 0, 255);
     state_.b = std::clamp(b, 0, 255);
+    paintStale_ = true;
 }
 
-void SdlPlatform::setAlpha(float alpha) { state_.alpha = alpha; }
-void SdlPlatform::setBlend(int mode) { state_.blend = mode; }
+void SdlPlatform::setAlpha(float alpha) {
+    state_.alpha = alpha;
+    paintStale_ = true;
+}
+
+void SdlPlatform::setBlend(int mode) {
+    state_.blend = mode;
+    paintStale_ = true;
+}
 void SdlPlatform::setRotation(float degrees) { state_.rotation = degrees; }
 
 void SdlPlatform::setScale(float x, float y) {
@@ -126,9 +135,15 @@ void useTexturePaint(SDL_Texture* texture, const Paint& paint) {
 
 }  // namespace
 
-std::optional<Paint> SdlPlatform::primitivePaint() const {
+// Worked out again only after the state changed: the demo draws thousands
+// of lines a frame in one state.
+std::optional<Paint> SdlPlatform::primitivePaint() {
     if (!renderer_) return std::nullopt;
-    return paintFor(state_.blend, state_.alpha, state_.r, state_.g, state_.b);
+    if (paintStale_) {
+        paint_ = paintFor(state_.blend, state_.alpha, state_.r, state_.g, state_.b);
+        paintStale_ = false;
+    }
+    return paint_;
 }
 
 void SdlPlatform::usePaint(const Paint& paint) {
@@ -193,11 +208,13 @@ void SdlPlatform::drawLine(float x1, float y1, float x2, float y2) {
         return;
     }
     if (leanDrawing_) {
-        appendSlantedLine(*ends, outputWidth_, outputHeight_, batch_.pointsFor(renderer_.get(), *paint));
+        batch_.addSlantedLine(renderer_.get(), *paint, *ends, outputWidth_, outputHeight_);
         return;
     }
     linePoints_.clear();
-    appendSlantedLine(*ends, outputWidth_, outputHeight_, linePoints_);
+    slantedLinePixels(*ends, outputWidth_, outputHeight_, [this](int x, int y) {
+        linePoints_.push_back({static_cast<float>(x), static_cast<float>(y)});
+    });
     usePaint(*paint);
     SDL_RenderDrawPointsF(renderer_.get(), linePoints_.data(), static_cast<int>(linePoints_.size()));
 }

@@ -146,7 +146,7 @@ private:
         float handleY = 0.0f;
     };
 
-    std::optional<Paint> primitivePaint() const;
+    std::optional<Paint> primitivePaint();
     void usePaint(const Paint& paint);
     void finishPrimitives();
     void fillRects(const Paint& paint, const SDL_FRect* rects, int count);
@@ -165,6 +165,8 @@ private:
     std::vector<LoadedImage> images_;  // Image id n is images_[n - 1]
 
     DrawState state_;
+    std::optional<Paint> paint_;  // of state_, unless stale
+    bool paintStale_ = true;
     PacedSchedule pacing_;
     bool autoMidHandle_ = false;
     bool turnsPictures_ = true;  // the renderer turns pictures on the pixel grid

@@ -957,6 +957,67 @@ TEST_F(LeanDrawingTest, BatchedPrimitivesGiveThePictureOfEachDrawnAlone) {
     expectSamePictures(cases);
 }
 
+TEST_F(LeanDrawingTest, OpaqueLinesDrawnOverAndOverGiveThePictureOfEachDrawnAlone) {
+    // Sticks drawn after every pass of a relaxation that moves them a
+    // little each time: the same pixels lit again and again, and a few new.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(-8.0f, 72.0f);
+    std::uniform_real_distribution<float> nudge(-0.4f, 0.4f);
+    std::vector<LineEnds> sticks;
+    for (int i = 0; i < 60; ++i) sticks.push_back({place(random), place(random), place(random), place(random)});
+    sticks.push_back({10.5f, 3.0f, 10.5f, 40.0f});  // straight ones among them
+    sticks.push_back({2.0f, 30.2f, 60.0f, 30.7f});
+    std::vector<std::vector<LineEnds>> passes;
+    for (int pass = 0; pass < 8; ++pass) {
+        for (LineEnds& stick : sticks) {
+            stick = {stick.x1 + nudge(random), stick.y1 + nudge(random), stick.x2 + nudge(random),
+                     stick.y2 + nudge(random)};
+        }
+        passes.push_back(sticks);
+    }
+    const auto drawPasses = [&passes](Platform& gfx, std::size_t from, std::size_t to) {
+        for (std::size_t pass = from; pass < to; ++pass) {
+            for (const LineEnds& l : passes[pass]) gfx.drawLine(l.x1, l.y1, l.x2, l.y2);
+        }
+    };
+    const std::vector<DrawingCase> cases = {
+        {"eight passes of opaque white lines",
+         [&](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             drawPasses(gfx, 0, 8);
+         }},
+        {"the passes broken by a translucent disc, a picture's place and another colour",
+         [&](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             drawPasses(gfx, 0, 2);
+             gfx.setAlpha(0.5f);
+             gfx.setColor(255, 0, 0);
+             gfx.drawOval(10, 10, 30, 20);
+             gfx.setAlpha(1.0f);
+             gfx.setColor(255, 255, 255);
+             drawPasses(gfx, 2, 4);
+             gfx.drawText(3.5f, 20.0f, "####");
+             drawPasses(gfx, 4, 6);
+             gfx.setColor(0, 255, 0);
+             drawPasses(gfx, 6, 7);
+             gfx.setColor(255, 255, 255);
+             drawPasses(gfx, 7, 8);
+         }},
+        {"opaque lines in masked and solid drawing, and translucent ones over them",
+         [&](Platform& gfx) {
+             drawPasses(gfx, 0, 3);
+             gfx.setBlend(Solid);
+             gfx.setAlpha(0.1f);
+             gfx.setColor(0, 0, 255);
+             drawPasses(gfx, 3, 5);
+             gfx.setBlend(Alpha);
+             gfx.setAlpha(0.5f);
+             drawPasses(gfx, 5, 8);
+         }},
+    };
+    expectSamePictures(cases);
+}
+
 // --- Window --------------------------------------------------------------------
 
 TEST(SdlPlatformWithoutWindowTest, CaptionIsTheTitleCurrentWhenTheWindowOpens) {

@@ -6,13 +6,10 @@
 // pixels, so it is continuous.
 #pragma once
 
-#include <SDL2/SDL_rect.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "pixel_grid.h"
 
@@ -85,9 +82,10 @@ inline std::optional<PixelRect> straightLine(const LineEndPixels& ends, int widt
     return PixelRect{columns.first, rows.first, columns.end - columns.first, rows.end - rows.first};
 }
 
-// Appends the pixels of a slanted line that lie inside a picture of width
-// by height, each once, as points.
-inline void appendSlantedLine(const LineEndPixels& ends, int width, int height, std::vector<SDL_FPoint>& points) {
+// Calls plot(x, y) for each pixel of a slanted line that lies inside a
+// picture of width by height, each once.
+template <class Plot>
+void slantedLinePixels(const LineEndPixels& ends, int width, int height, Plot&& plot) {
     const std::int64_t deltaX = ends.toX - ends.fromX;
     const std::int64_t deltaY = ends.toY - ends.fromY;
     const bool alongX = std::abs(deltaX) >= std::abs(deltaY);
@@ -112,13 +110,27 @@ inline void appendSlantedLine(const LineEndPixels& ends, int width, int height, 
         first = std::max<std::int64_t>(first, start - (alongSize - 1));
         last = std::min<std::int64_t>(last, start);
     }
+    // The shorter axis's offset at a step is (2 * step * across + along) /
+    // (2 * along), whole part and remainder carried from step to step.
+    const std::int64_t divisor = 2 * along;
+    const std::int64_t numerator = 2 * first * across + along;
+    std::int64_t offset = numerator / divisor;
+    std::int64_t remainder = numerator % divisor;
     for (std::int64_t step = first; step <= last; ++step) {
-        const std::int64_t a = start + alongSign * step;
-        const std::int64_t b = side + acrossSign * ((2 * step * across + along) / (2 * along));
-        if (b < 0 || b >= acrossSize) continue;
-        const float x = static_cast<float>(alongX ? a : b);
-        const float y = static_cast<float>(alongX ? b : a);
-        points.push_back({x, y});
+        const auto a = static_cast<int>(start + alongSign * step);
+        const std::int64_t b = side + acrossSign * offset;
+        if (b >= 0 && b < acrossSize) {
+            if (alongX) {
+                plot(a, static_cast<int>(b));
+            } else {
+                plot(static_cast<int>(b), a);
+            }
+        }
+        remainder += 2 * across;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++offset;
+        }
     }
 }
 
