@@ -75,11 +75,14 @@ public:
 
 private:
     // Enough to make the calls few, little enough to keep SDL's copy of a
-    // batch small: 64 Ki shapes, half a MiB of points.
+    // batch small: 64 Ki shapes, half a MiB of points. Points that wait
+    // each once are bounded by the picture's pixels instead, and cutting
+    // them short would only send pixels again.
     static constexpr std::size_t MaxShapes = 1 << 16;
 
     void prepare(SDL_Renderer* renderer, const Paint& paint) {
-        if (paint != paint_ || rects_.size() + points_.size() >= MaxShapes) flush(renderer);
+        const std::size_t shapes = rects_.size() + (paint_.opaque() ? 0 : points_.size());
+        if (paint != paint_ || shapes >= MaxShapes) flush(renderer);
         paint_ = paint;
     }
 

@@ -8,10 +8,10 @@
 
 #include "clock.h"
 #include "font.h"
-#include "png_loader.h"
+#include "line_pixels.h"
 #include "pixel_grid.h"
 #include "placed_picture.h"
-#include "line_pixels.h"
+#include "png_loader.h"
 #include "sdl_oval.h"
 #include "sdl_paint.h"
 #include "sdl_video.h"
@@ -42,6 +42,7 @@ SdlPlatform::SdlPlatform(std::string defaultTitle) : appTitle_(std::move(default
 
 SdlPlatform::~SdlPlatform() {
     images_.clear();
+    placedTexture_.reset();
     glyphAtlas_.reset();
     renderer_.reset();
     window_.reset();

@@ -162,6 +162,9 @@ private:
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> renderer_;
     SdlPtr<SDL_Texture> glyphAtlas_;
+    SdlPtr<SDL_Texture> placedTexture_;  // pictures placed on the CPU are copied from it
+    int placedWidth_ = 0;
+    int placedHeight_ = 0;
     std::vector<LoadedImage> images_;  // Image id n is images_[n - 1]
 
     DrawState state_;
@@ -173,9 +176,6 @@ private:
     std::vector<SDL_FRect> ovalRows_;     // kept to spare an allocation per oval
     std::vector<SDL_FPoint> linePoints_;  // likewise per line, when not drawing the lean way
     PlacedPixels placed_;                 // likewise per picture placed on the CPU
-    SdlPtr<SDL_Texture> placedTexture_;   // what it is copied from
-    int placedWidth_ = 0;
-    int placedHeight_ = 0;
     bool leanDrawing_ = true;
     PrimitiveBatch batch_;
     DrawnLines drawnLines_;

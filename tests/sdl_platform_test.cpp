@@ -459,38 +459,24 @@ TEST_F(SdlPlatformTest, MultiplyingWeighsTheColourByAlphaForEveryKindOfDrawing) 
     const Image halfAlpha = load("multiplied-half", 4, 4, std::vector<Rgba>(16, {128, 255, 0, 128}));
     const Rgba background{200, 100, 50, 255};
     const Rgba expected{150, 100, 25, 255};  // background * (1 - a + a * (128, 255, 0)) at a = 0.5
+    const Rgba green{128, 255, 0, 255};
     struct Case {
         const char* name;
-        std::function<void(Platform&)> draw;  // multiplying, at alpha 0.5, in white
+        Rgba colour;
+        std::function<void(Platform&)> draw;  // multiplying, at alpha 0.5
     };
     const std::vector<Case> cases = {
-        {"rectangle",
-         [](Platform& gfx) {
-             gfx.setColor(128, 255, 0);
-             gfx.drawRect(6, 6, 5, 5);
-         }},
-        {"line",
-         [](Platform& gfx) {
-             gfx.setColor(128, 255, 0);
-             gfx.drawLine(2, 2, 14, 14);
-         }},
-        {"oval",
-         [](Platform& gfx) {
-             gfx.setColor(128, 255, 0);
-             gfx.drawOval(4, 4, 9, 9);
-         }},
-        {"text",
-         [](Platform& gfx) {
-             gfx.setColor(128, 255, 0);
-             gfx.drawText(5, 0, "#");
-         }},
-        {"picture", [&image](Platform& gfx) { gfx.drawImage(image, 6, 6, 0); }},
-        {"picture, turned",
+        {"rectangle", green, [](Platform& gfx) { gfx.drawRect(6, 6, 5, 5); }},
+        {"line", green, [](Platform& gfx) { gfx.drawLine(2, 2, 14, 14); }},
+        {"oval", green, [](Platform& gfx) { gfx.drawOval(4, 4, 9, 9); }},
+        {"text", green, [](Platform& gfx) { gfx.drawText(5, 0, "#"); }},
+        {"picture", White, [&image](Platform& gfx) { gfx.drawImage(image, 6, 6, 0); }},
+        {"picture, turned", White,
          [&image](Platform& gfx) {
              gfx.setRotation(20.0f);
              gfx.drawImage(image, 7, 7, 0);
          }},
-        {"picture weighed by its own alpha",
+        {"picture weighed by its own alpha", White,
          [&halfAlpha](Platform& gfx) {
              gfx.setAlpha(1.0f);
              gfx.drawImage(halfAlpha, 6, 6, 0);
@@ -500,7 +486,7 @@ TEST_F(SdlPlatformTest, MultiplyingWeighsTheColourByAlphaForEveryKindOfDrawing) 
         fill(background);
         platform.setBlend(Multiply);
         platform.setAlpha(0.5f);
-        platform.setColor(255, 255, 255);
+        platform.setColor(c.colour.r, c.colour.g, c.colour.b);
         platform.setRotation(0.0f);
         c.draw(platform);
         // Wherever the drawing changed the background, it gave the colour expected.
