@@ -9,8 +9,9 @@
 namespace platform {
 
 // Replaces rows with the spans of the ellipse inscribed in the box x, y,
-// width, height (pixels; a negative size extends the box to the left or
-// up). A pixel belongs to the ellipse when its centre lies inside or on it.
-void ovalRows(float x, float y, float width, float height, std::vector<SDL_FRect>& rows);
+// w, h (pixels; a negative size extends the box to the left or up) that
+// lie within a picture of width by height pixels. A pixel belongs to the
+// ellipse when its centre lies inside or on it.
+void ovalRows(float x, float y, float w, float h, int width, int height, std::vector<SDL_FRect>& rows);
 
 }  // namespace platform

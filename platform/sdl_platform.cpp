@@ -8,9 +8,10 @@
 
 #include "clock.h"
 #include "font.h"
+#include "line_pixels.h"
+#include "pixel_grid.h"
+#include "placed_picture.h"
 #include "png_loader.h"
-#include "sdl_keys.h"
-#include "sdl_line.h"
 #include "sdl_oval.h"
 #include "sdl_paint.h"
 #include "sdl_video.h"
@@ -22,16 +23,6 @@ void SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(
 void SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
 namespace {
-
-// The platform's mouse button number of an SDL button, 0 for others.
-int buttonNumber(Uint8 sdlButton) {
-    switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 3;
-        default: return 0;
-    }
-}
 
 // The glyph atlas holds every char value in a 16 by 16 grid of cells.
 constexpr int AtlasColumns = 16;
@@ -50,13 +41,12 @@ SdlPlatform::SdlPlatform(std::string defaultTitle) : appTitle_(std::move(default
 }
 
 SdlPlatform::~SdlPlatform() {
-    for (const TimerState& timer : timers_) SDL_RemoveTimer(timer.sdlId);
     images_.clear();
+    placedTexture_.reset();
     glyphAtlas_.reset();
     renderer_.reset();
     window_.reset();
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (timersStarted_) SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
 }
 
 // --- Window ------------------------------------------------------------------
@@ -67,7 +57,7 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
         std::string reason = startVideo();
         if (!reason.empty()) return {{}, std::move(reason)};
         videoStarted_ = true;
-        eventsStarted_ = true;
+        input_.start();
         // Typing goes to keys, never to an input method.
         SDL_StopTextInput();
     }
@@ -77,9 +67,6 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
         SDL_CreateWindow(appTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
     if (!window_) return {{}, SDL_GetError()};
 
-    // Lines are drawn point by point on the CPU, so every renderer draws the
-    // same pixels, the last one included.
-    SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "1");
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer_) {
@@ -88,11 +75,20 @@ Result<Opened> SdlPlatform::openWindow(int width, int height, int depth, int ref
         return {{}, std::move(reason)};
     }
 
+    // The software renderer turns a picture up to a pixel off the grid that
+    // the others keep to: the platform turns pictures itself there.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    turnsPictures_ = (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     buildGlyphAtlas();
     SDL_GetRendererOutputSize(renderer_.get(), &outputWidth_, &outputHeight_);
     state_ = {};
+    paintStale_ = true;
     pacing_ = PacedSchedule(millisecs(), refresh);
-    SDL_GetMouseState(&mouseX_, &mouseY_);
+    int mouseX = 0;
+    int mouseY = 0;
+    SDL_GetMouseState(&mouseX, &mouseY);
+    input_.setMouse(mouseX, mouseY);
     return {};
 }
 
@@ -104,10 +100,18 @@ void SdlPlatform::setColor(int r, int g, int b) {
     state_.r = std::clamp(r, 0, 255);
     state_.g = std::clamp(g, 0, 255);
     state_.b = std::clamp(b, 0, 255);
+    paintStale_ = true;
 }
 
-void SdlPlatform::setAlpha(float alpha) { state_.alpha = alpha; }
-void SdlPlatform::setBlend(int mode) { state_.blend = mode; }
+void SdlPlatform::setAlpha(float alpha) {
+    state_.alpha = alpha;
+    paintStale_ = true;
+}
+
+void SdlPlatform::setBlend(int mode) {
+    state_.blend = mode;
+    paintStale_ = true;
+}
 void SdlPlatform::setRotation(float degrees) { state_.rotation = degrees; }
 
 void SdlPlatform::setScale(float x, float y) {
@@ -117,12 +121,30 @@ void SdlPlatform::setScale(float x, float y) {
 
 // --- Primitives ----------------------------------------------------------------
 
-std::optional<Paint> SdlPlatform::primitivePaint() const {
+namespace {
+
+SDL_FRect wholePixels(const PixelRect& rect) {
+    return {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
+            static_cast<float>(rect.height)};
+}
+
+void useTexturePaint(SDL_Texture* texture, const Paint& paint) {
+    SDL_SetTextureBlendMode(texture, paint.mode);
+    SDL_SetTextureColorMod(texture, paint.r, paint.g, paint.b);
+    SDL_SetTextureAlphaMod(texture, paint.alpha);
+}
+
+}  // namespace
+
+// Worked out again only after the state changed: the demo draws thousands
+// of lines a frame in one state.
+std::optional<Paint> SdlPlatform::primitivePaint() {
     if (!renderer_) return std::nullopt;
-    const Blending blending = blendingFor(state_.blend, state_.alpha);
-    if (!blending.visible) return std::nullopt;
-    return Paint{blending.mode, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
-                 static_cast<Uint8>(state_.b), blending.alpha};
+    if (paintStale_) {
+        paint_ = paintFor(state_.blend, state_.alpha, state_.r, state_.g, state_.b);
+        paintStale_ = false;
+    }
+    return paint_;
 }
 
 void SdlPlatform::usePaint(const Paint& paint) {
@@ -150,101 +172,175 @@ void SdlPlatform::clear() {
     SDL_RenderClear(renderer_.get());
 }
 
+void SdlPlatform::fillRects(const Paint& paint, const SDL_FRect* rects, int count) {
+    if (leanDrawing_) {
+        drawnLines_.forget();
+        batch_.addRects(renderer_.get(), paint, rects, count);
+        return;
+    }
+    usePaint(paint);
+    SDL_RenderFillRectsF(renderer_.get(), rects, count);
+}
+
 void SdlPlatform::drawRect(float x, float y, float width, float height) {
     const std::optional<Paint> paint = primitivePaint();
     if (!paint) return;
-    const SDL_FRect rect{x, y, width, height};
-    if (!leanDrawing_) {
-        usePaint(*paint);
-        SDL_RenderFillRectF(renderer_.get(), &rect);
-        return;
-    }
-    drawnLines_.forget();
-    batch_.addRect(renderer_.get(), *paint, rect);
+    const PixelRect pixels = centresWithin(x, y, width, height, outputWidth_, outputHeight_);
+    if (pixels.empty()) return;
+    const SDL_FRect rect = wholePixels(pixels);
+    fillRects(*paint, &rect, 1);
 }
 
 void SdlPlatform::drawLine(float x1, float y1, float x2, float y2) {
     const std::optional<Paint> paint = primitivePaint();
     if (!paint) return;
-    if (!leanDrawing_) {
-        usePaint(*paint);
-        SDL_RenderDrawLineF(renderer_.get(), x1, y1, x2, y2);
+    if (leanDrawing_ && drawnLines_.repeats(*paint, {x1, y1, x2, y2})) return;
+    const std::optional<LineEndPixels> ends = lineEndPixels(x1, y1, x2, y2);
+    if (!ends) return;
+    if (const std::optional<PixelRect> straight = straightLine(*ends, outputWidth_, outputHeight_)) {
+        if (straight->empty()) return;
+        const SDL_FRect rect = wholePixels(*straight);
+        if (leanDrawing_) {
+            batch_.addRects(renderer_.get(), *paint, &rect, 1);
+        } else {
+            usePaint(*paint);
+            SDL_RenderFillRectF(renderer_.get(), &rect);
+        }
         return;
     }
-    if (drawnLines_.repeats(*paint, {x1, y1, x2, y2})) return;
-    if (const std::optional<SDL_FRect> rect = straightLine(x1, y1, x2, y2)) {
-        batch_.addRect(renderer_.get(), *paint, *rect);
+    if (leanDrawing_) {
+        batch_.addSlantedLine(renderer_.get(), *paint, *ends, outputWidth_, outputHeight_);
         return;
     }
-    std::vector<SDL_FPoint>& points = batch_.pointsFor(renderer_.get(), *paint);
-    if (!appendSlantedLine(x1, y1, x2, y2, outputWidth_, outputHeight_, points)) {
-        batch_.flush(renderer_.get());
-        usePaint(*paint);
-        SDL_RenderDrawLineF(renderer_.get(), x1, y1, x2, y2);
-    }
+    linePoints_.clear();
+    slantedLinePixels(*ends, outputWidth_, outputHeight_, [this](int x, int y) {
+        linePoints_.push_back({static_cast<float>(x), static_cast<float>(y)});
+    });
+    usePaint(*paint);
+    SDL_RenderDrawPointsF(renderer_.get(), linePoints_.data(), static_cast<int>(linePoints_.size()));
 }
 
 void SdlPlatform::drawOval(float x, float y, float width, float height) {
     const std::optional<Paint> paint = primitivePaint();
     if (!paint) return;
-    ovalRows(x, y, width, height, ovalRows_);
+    ovalRows(x, y, width, height, outputWidth_, outputHeight_, ovalRows_);
     if (ovalRows_.empty()) return;
-    if (!leanDrawing_) {
-        usePaint(*paint);
-        SDL_RenderFillRectsF(renderer_.get(), ovalRows_.data(), static_cast<int>(ovalRows_.size()));
-        return;
-    }
-    drawnLines_.forget();
-    batch_.addRects(renderer_.get(), *paint, ovalRows_);
+    fillRects(*paint, ovalRows_.data(), static_cast<int>(ovalRows_.size()));
 }
 
 void SdlPlatform::drawText(float x, float y, std::string_view text) {
-    if (!renderer_ || !glyphAtlas_) return;
-    Blending blending = blendingFor(state_.blend, state_.alpha);
-    if (!blending.visible) return;
+    if (!glyphAtlas_) return;
+    std::optional<Paint> paint = primitivePaint();
+    if (!paint) return;
+    // Each pixel of a glyph covers the one pixel whose centre it holds: the
+    // text's corner goes to the nearest pixel corner.
+    const double left = std::ceil(static_cast<double>(x) - 0.5);
+    const double top = std::ceil(static_cast<double>(y) - 0.5);
+    if (!(top > -GlyphHeight && top < outputHeight_ && left < outputWidth_)) return;
     finishPrimitives();
     // A glyph's blank pixels are no part of it, even when drawing solid.
-    if (blending.mode == SDL_BLENDMODE_NONE) blending.mode = SDL_BLENDMODE_BLEND;
+    if (paint->mode == SDL_BLENDMODE_NONE) paint->mode = SDL_BLENDMODE_BLEND;
     SDL_Texture* atlas = glyphAtlas_.get();
-    SDL_SetTextureBlendMode(atlas, blending.mode);
-    SDL_SetTextureColorMod(atlas, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
-                           static_cast<Uint8>(state_.b));
-    SDL_SetTextureAlphaMod(atlas, blending.alpha);
-    float left = x;
-    for (const char c : text) {
-        const SDL_Rect cell = glyphCell(c);
-        const SDL_FRect place{left, y, static_cast<float>(GlyphWidth), static_cast<float>(GlyphHeight)};
-        SDL_RenderCopyF(renderer_.get(), atlas, &cell, &place);
-        left += static_cast<float>(GlyphWidth);
+    useTexturePaint(atlas, *paint);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const double glyphLeft = left + static_cast<double>(i) * GlyphWidth;
+        if (glyphLeft >= outputWidth_) break;
+        if (glyphLeft <= -GlyphWidth) continue;
+        const SDL_Rect cell = glyphCell(text[i]);
+        const SDL_Rect place{static_cast<int>(glyphLeft), static_cast<int>(top), GlyphWidth, GlyphHeight};
+        SDL_RenderCopy(renderer_.get(), atlas, &cell, &place);
     }
 }
 
 void SdlPlatform::drawImage(Image image, float x, float y, int /*frame: images hold one*/) {
-    if (!renderer_ || image.id <= 0 || image.id > static_cast<int>(images_.size())) return;
-    const Blending blending = blendingFor(state_.blend, state_.alpha);
-    if (!blending.visible) return;
+    if (image.id <= 0 || image.id > static_cast<int>(images_.size())) return;
+    const std::optional<Paint> paint = primitivePaint();
+    if (!paint) return;
     const LoadedImage& picture = images_[static_cast<std::size_t>(image.id - 1)];
     const float sx = state_.scaleX;
     const float sy = state_.scaleY;
-    const float width = static_cast<float>(picture.width) * std::abs(sx);
-    const float height = static_cast<float>(picture.height) * std::abs(sy);
-    if (width == 0.0f || height == 0.0f) return;
+    const float width = static_cast<float>(picture.pixels.width) * std::abs(sx);
+    const float height = static_cast<float>(picture.pixels.height) * std::abs(sy);
+    if (!(width > 0.0f && height > 0.0f)) return;
     finishPrimitives();
 
-    SDL_Texture* texture = state_.blend == Masked ? picture.mask.get() : picture.texture.get();
-    SDL_SetTextureBlendMode(texture, blending.mode);
-    SDL_SetTextureColorMod(texture, static_cast<Uint8>(state_.r), static_cast<Uint8>(state_.g),
-                           static_cast<Uint8>(state_.b));
-    SDL_SetTextureAlphaMod(texture, blending.alpha);
+    const PicturePlace place{x, y, picture.handleX, picture.handleY, state_.rotation, sx, sy};
+    if (state_.blend == Masked) {
+        drawPlaced(picture, place, *paint, {PlacedAlpha::Masked, state_.alpha});
+        return;
+    }
+    SDL_Texture* texture = paint->mode == SDL_BLENDMODE_MUL ? picture.premultiplied.get() : picture.texture.get();
     // SDL mirrors a picture inside its box, which moves the handle to the
     // mirror place in the box.
     const float pivotX = sx >= 0.0f ? picture.handleX * sx : width + picture.handleX * sx;
     const float pivotY = sy >= 0.0f ? picture.handleY * sy : height + picture.handleY * sy;
-    const int flip = (sx < 0.0f ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0.0f ? SDL_FLIP_VERTICAL : 0);
-    const SDL_FRect place{x - pivotX, y - pivotY, width, height};
-    const SDL_FPoint pivot{pivotX, pivotY};
-    SDL_RenderCopyExF(renderer_.get(), texture, nullptr, &place, state_.rotation, &pivot,
-                      static_cast<SDL_RendererFlip>(flip));
+    const auto flip = static_cast<SDL_RendererFlip>((sx < 0.0f ? SDL_FLIP_HORIZONTAL : 0) |
+                                                    (sy < 0.0f ? SDL_FLIP_VERTICAL : 0));
+    if (state_.rotation == 0.0f) {
+        // Upright, the picture is stretched over the pixels whose centres
+        // its box holds, so that every renderer covers the same ones.
+        const double left = std::ceil(static_cast<double>(x) - pivotX - 0.5);
+        const double top = std::ceil(static_cast<double>(y) - pivotY - 0.5);
+        const double right = std::ceil(static_cast<double>(x) - pivotX + width - 0.5);
+        const double bottom = std::ceil(static_cast<double>(y) - pivotY + height - 0.5);
+        if (right <= 0.0 || bottom <= 0.0 || left >= outputWidth_ || top >= outputHeight_ || right <= left ||
+            bottom <= top) {
+            return;
+        }
+        // Only a picture stretched far beyond the window has corners out of
+        // an int's reach; it is placed the slow way, pixel by pixel.
+        constexpr double Reach = 1 << 28;
+        if (left > -Reach && top > -Reach && right < Reach && bottom < Reach) {
+            const SDL_Rect box{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                               static_cast<int>(bottom - top)};
+            useTexturePaint(texture, *paint);
+            SDL_RenderCopyEx(renderer_.get(), texture, nullptr, &box, 0.0, nullptr, flip);
+            return;
+        }
+    } else if (turnsPictures_) {
+        useTexturePaint(texture, *paint);
+        const SDL_FRect box{x - pivotX, y - pivotY, width, height};
+        const SDL_FPoint pivot{pivotX, pivotY};
+        SDL_RenderCopyExF(renderer_.get(), texture, nullptr, &box, state_.rotation, &pivot, flip);
+        return;
+    }
+    // Drawing solid, every pixel of the picture is drawn, whatever its alpha.
+    drawPlaced(picture, place, *paint,
+               {paint->mode == SDL_BLENDMODE_NONE ? PlacedAlpha::Opaque : PlacedAlpha::Filtered});
+}
+
+// A picture turned and scaled on the CPU, then copied pixel for pixel:
+// where it is opaque, exactly so, and where it is not there at all, not.
+void SdlPlatform::drawPlaced(const LoadedImage& picture, const PicturePlace& place, const Paint& paint,
+                             PlacedAlpha alpha) {
+    placePicture(picture.pixels, place, outputWidth_, outputHeight_, alpha, placed_);
+    const PixelRect box = placed_.box;
+    if (box.empty()) return;
+    if (!placedTexture_ || box.width > placedWidth_ || box.height > placedHeight_) {
+        placedWidth_ = std::max(outputWidth_, box.width);
+        placedHeight_ = std::max(outputHeight_, box.height);
+        placedTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                               placedWidth_, placedHeight_));
+        if (!placedTexture_) return;
+        SDL_SetTextureScaleMode(placedTexture_.get(), SDL_ScaleModeNearest);
+    }
+    Paint copy = paint;
+    if (alpha.rule != PlacedAlpha::Filtered) {
+        const std::uint8_t tint[3] = {paint.r, paint.g, paint.b};
+        for (std::size_t at = 0; at < placed_.rgba.size(); at += 4) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                placed_.rgba[at + k] = static_cast<std::uint8_t>((placed_.rgba[at + k] * tint[k] + 127) / 255);
+            }
+        }
+        copy = {SDL_BLENDMODE_BLEND, 255, 255, 255, 255};
+    } else if (paint.mode == SDL_BLENDMODE_MUL) {
+        premultiply(placed_.rgba);
+    }
+    const SDL_Rect source{0, 0, box.width, box.height};
+    const SDL_Rect target{box.x, box.y, box.width, box.height};
+    SDL_UpdateTexture(placedTexture_.get(), &source, placed_.rgba.data(), box.width * 4);
+    useTexturePaint(placedTexture_.get(), copy);
+    SDL_RenderCopy(renderer_.get(), placedTexture_.get(), &source, &target);
 }
 
 void SdlPlatform::showFrame() {
@@ -290,6 +386,8 @@ SdlPtr<SDL_Texture> SdlPlatform::makeTexture(const std::uint8_t* rgba, int width
     return texture;
 }
 
+// Blank glyph pixels are 0 in every channel, lit ones 255: white, and with
+// its colour weighed by its alpha already, as multiplying needs.
 void SdlPlatform::buildGlyphAtlas() {
     constexpr int width = AtlasColumns * GlyphWidth;
     constexpr int height = 256 / AtlasColumns * GlyphHeight;
@@ -315,21 +413,20 @@ Result<Image> SdlPlatform::loadImage(const std::string& path) {
     if (!renderer_) return {{}, path + ": no window is open to hold the image"};
     PngResult png = loadPng(path);
     if (!png.ok()) return {{}, path + ": " + png.error};
-    RgbaImage& decoded = png.image;
 
     LoadedImage picture;
-    picture.width = decoded.width;
-    picture.height = decoded.height;
+    picture.pixels = std::move(png.image);
+    const int width = picture.pixels.width;
+    const int height = picture.pixels.height;
     if (autoMidHandle_) {
-        picture.handleX = static_cast<float>(decoded.width) / 2.0f;
-        picture.handleY = static_cast<float>(decoded.height) / 2.0f;
+        picture.handleX = static_cast<float>(width) / 2.0f;
+        picture.handleY = static_cast<float>(height) / 2.0f;
     }
-    picture.texture = makeTexture(decoded.pixels.data(), decoded.width, decoded.height, true);
-    for (std::size_t alpha = 3; alpha < decoded.pixels.size(); alpha += 4) {
-        decoded.pixels[alpha] = decoded.pixels[alpha] >= 128 ? 255 : 0;
-    }
-    picture.mask = makeTexture(decoded.pixels.data(), decoded.width, decoded.height, true);
-    if (!picture.texture || !picture.mask) return {{}, path + ": " + SDL_GetError()};
+    picture.texture = makeTexture(picture.pixels.pixels.data(), width, height, true);
+    std::vector<std::uint8_t> weighed = picture.pixels.pixels;
+    premultiply(weighed);
+    picture.premultiplied = makeTexture(weighed.data(), width, height, true);
+    if (!picture.texture || !picture.premultiplied) return {{}, path + ": " + SDL_GetError()};
 
     images_.push_back(std::move(picture));
     return {Image{static_cast<int>(images_.size())}, {}};
@@ -337,152 +434,60 @@ Result<Image> SdlPlatform::loadImage(const std::string& path) {
 
 // --- Input ---------------------------------------------------------------------
 
-void SdlPlatform::handlePendingEvents() {
-    if (!eventsStarted_) return;
-    // Reading the display's connection is the dear part of a query (about
-    // 1.1 us under X, against 0.02 us for a look at SDL's queue), and the
-    // point step asks for the mouse thousands of times a frame. So unless
-    // the last look found events, which come in runs, the display is read
-    // at most once a millisecond: input that reached it less than a
-    // millisecond before a query cannot be told from input that arrives
-    // just after. What is posted straight to SDL's queue, timer ticks among
-    // it, is seen at once all the same.
-    const std::uint32_t now = millisecs();
-    if (foundEventsLastTime_ || now != lastPumpMs_) {
-        SDL_PumpEvents();
-        lastPumpMs_ = now;
-    }
-    // Taken in batches without pumping again: SDL_PollEvent would pump once per event.
-    SDL_Event events[32];
-    int count = 0;
-    bool found = false;
-    while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-        found = true;
-        for (int i = 0; i < count; ++i) handleEvent(events[i]);
-    }
-    foundEventsLastTime_ = found;
-}
-
-void SdlPlatform::handleEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const int key = virtualKey(event.key.keysym.sym);
-            if (key == 0 || event.key.repeat != 0) return;
-            int& held = keysHeld_[static_cast<std::size_t>(key)];
-            if (event.type == SDL_KEYDOWN) {
-                ++keyHits_[static_cast<std::size_t>(key)];
-                ++held;
-            } else {
-                held = std::max(0, held - 1);
-            }
-            return;
-        }
-        case SDL_MOUSEMOTION:
-            mouseX_ = event.motion.x;
-            mouseY_ = event.motion.y;
-            return;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            mouseX_ = event.button.x;
-            mouseY_ = event.button.y;
-            buttonsHeld_[static_cast<std::size_t>(buttonNumber(event.button.button))] =
-                event.type == SDL_MOUSEBUTTONDOWN;
-            return;
-        case SDL_WINDOWEVENT:
-            // Releases that happen while another window has the focus never
-            // reach this one.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseHeldInput();
-            return;
-        default:
-            if (event.type == tickEventType_ && tickEventType_ != 0 && event.user.code > 0 &&
-                event.user.code <= static_cast<int>(timers_.size())) {
-                ++timers_[static_cast<std::size_t>(event.user.code - 1)].ticks;
-            }
-            // Everything else, the close box and SDL_QUIT included, changes
-            // nothing: the program decides by itself when to end.
-            return;
-    }
-}
-
-void SdlPlatform::releaseHeldInput() {
-    keysHeld_.fill(0);
-    buttonsHeld_.fill(false);
+void SdlPlatform::handlePendingEvents(bool readDisplay) {
+    // Everything that is neither input nor a tick, the close box and
+    // SDL_QUIT included, changes nothing: the program decides by itself
+    // when to end.
+    input_.handlePending([this](const SDL_Event& event) { timers_.count(event); }, readDisplay);
 }
 
 int SdlPlatform::keyHits(int key) {
     handlePendingEvents();
-    if (key < 0 || key >= KeyCodes) return 0;
-    return std::exchange(keyHits_[static_cast<std::size_t>(key)], 0);
+    return input_.takeKeyHits(key);
 }
 
 bool SdlPlatform::keyDown(int key) {
     handlePendingEvents();
-    return key >= 0 && key < KeyCodes && keysHeld_[static_cast<std::size_t>(key)] > 0;
+    return input_.keyDown(key);
 }
 
 bool SdlPlatform::mouseDown(int button) {
     handlePendingEvents();
-    return button >= 1 && button <= 3 && buttonsHeld_[static_cast<std::size_t>(button)];
+    return input_.mouseDown(button);
 }
 
 int SdlPlatform::mouseX() {
     handlePendingEvents();
-    return mouseX_;
+    return input_.mouseX();
 }
 
 int SdlPlatform::mouseY() {
     handlePendingEvents();
-    return mouseY_;
+    return input_.mouseY();
 }
 
 // --- Time ----------------------------------------------------------------------
 
-// Runs on SDL's timer thread: it only posts an event, which the program's
-// thread counts when it handles its events.
-std::uint32_t SdlPlatform::postTick(std::uint32_t interval, void* param) {
-    const auto* source = static_cast<const TickSource*>(param);
-    SDL_Event event{};
-    event.type = source->eventType;
-    event.user.code = source->timerId;
-    SDL_PushEvent(&event);
-    return interval;
-}
-
 std::uint32_t SdlPlatform::millisecs() { return monotonicMillis(); }
 
 Result<Timer> SdlPlatform::createTimer(int ticksPerSecond) {
-    if (ticksPerSecond <= 0) return {{}, "a timer needs a positive rate, not " + std::to_string(ticksPerSecond)};
-    if (!timersStarted_) {
-        if (SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return {{}, SDL_GetError()};
-        timersStarted_ = true;
-        eventsStarted_ = true;
-    }
-    if (tickEventType_ == 0) {
-        const Uint32 type = SDL_RegisterEvents(1);
-        if (type == static_cast<Uint32>(-1)) return {{}, "SDL has no event type left for timer ticks"};
-        tickEventType_ = type;
-    }
-
-    TimerState timer;
-    timer.source = std::make_unique<TickSource>(TickSource{tickEventType_, static_cast<int>(timers_.size()) + 1});
-    const auto period = static_cast<Uint32>(1000 / ticksPerSecond);
-    timer.sdlId = SDL_AddTimer(std::max<Uint32>(period, 1), postTick, timer.source.get());
-    if (timer.sdlId == 0) return {{}, SDL_GetError()};
-    timers_.push_back(std::move(timer));
-    return {Timer{static_cast<int>(timers_.size())}, {}};
+    Result<Timer> timer = timers_.create(ticksPerSecond);
+    if (timer.ok()) input_.start();
+    return timer;
 }
 
 int SdlPlatform::waitTimer(Timer timer) {
-    if (timer.id <= 0 || timer.id > static_cast<int>(timers_.size())) return 0;
-    TimerState& state = timers_[static_cast<std::size_t>(timer.id - 1)];
+    if (!timers_.has(timer)) return 0;
+    // What was queued before the wait began is handled, and counts, but
+    // cannot end the wait: only an event that arrives after it began can.
+    // So after a frame that overran the period the wait still lasts until
+    // the next tick (or any other event).
+    handlePendingEvents(true);
     do {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) return 0;
-        handleEvent(event);
-        handlePendingEvents();
-    } while (state.ticks == state.ticksAtLastWait);
-    return state.ticks - std::exchange(state.ticksAtLastWait, state.ticks);
+        if (SDL_WaitEvent(nullptr) == 0) return 0;
+        handlePendingEvents(true);
+    } while (timers_.fresh(timer) == 0);
+    return timers_.take(timer);
 }
 
 // --- Random source ---------------------------------------------------------------

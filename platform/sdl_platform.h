@@ -1,28 +1,35 @@
 // The platform on SDL2: one window drawn through an SDL renderer
 // (accelerated where the desktop offers one, software otherwise), input
-// read from the window's events, SDL's clock, and timers whose ticks come
-// back as events.
+// read from the window's events (sdl_input.h), the system's monotonic clock,
+// and timers whose ticks come back as events (sdl_timer.h).
 //
-// Rotation and scale turn and stretch images only: rectangles, lines, ovals
-// and text are always drawn upright and at their own size.
+// Every renderer draws the same pixels: shapes, lines and text keep to one
+// pixel grid (pixel_grid.h) and reach SDL as whole pixels, and pictures
+// that the renderer would turn off that grid are turned on the CPU
+// (placed_picture.h).
 //
 // Blend modes map onto SDL's: masked draws opaque when the alpha is at least
-// 0.5 and nothing below; an image drawn masked shows its pixels whose own
-// alpha is at least 0.5, opaque, and nothing of the rest. Solid ignores the
-// alpha (an image's transparent pixels are drawn too, but text still draws
-// only its glyphs' pixels). Alpha, additive and multiplying blending weigh
-// the source by the alpha; at alpha 0 they draw nothing.
+// 0.5 and nothing below; a picture drawn masked is opaque wherever its
+// filtered alpha times the alpha is at least 0.5, turned or not, and absent
+// elsewhere. Solid ignores the alpha (a picture's transparent pixels are
+// drawn too, but text still draws only its glyphs' pixels). Alpha, additive
+// and multiplying blending weigh the source by the alpha, so multiplying
+// gives dst * (1 - a + a * src); at alpha 0 they draw nothing.
+//
+// Left as they are, knowingly: rotation and scale turn and stretch pictures
+// only; rectangles, lines, ovals and text are always drawn upright and at
+// their own size, as there is no point for them to turn about. And input
+// queries read the display at most once a millisecond while it is quiet
+// (sdl_input.h): measured, for speed.
 //
 // The demo draws thousands of primitives a frame, most of them invisible or
 // repeated: primitives that change no pixel never reach SDL, an opaque line
 // drawn again over itself is skipped, and the rest wait to go to SDL in
 // batches (sdl_batch.h), so the picture is the one drawing each alone would
 // make. Everything waiting is drawn before a picture, text, clear, show or
-// read-back. Input queries read the display at most once a millisecond
-// while it is quiet.
+// read-back.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,12 +37,14 @@
 #include <vector>
 
 #include "pacing.h"
+#include "placed_picture.h"
 #include "platform.h"
 #include "random.h"
 #include "sdl_batch.h"
 #include "sdl_drawn_lines.h"
-
-union SDL_Event;
+#include "sdl_paint.h"
+#include "sdl_input.h"
+#include "sdl_timer.h"
 
 namespace platform {
 
@@ -130,70 +139,51 @@ private:
     };
 
     struct LoadedImage {
+        RgbaImage pixels;  // as decoded, for turning and masking on the CPU
         SdlPtr<SDL_Texture> texture;
-        SdlPtr<SDL_Texture> mask;  // alpha cut to 0 or 1 for masked drawing
-        int width = 0;
-        int height = 0;
-        float handleX = 0.0f;  // pixels from the picture's top-left corner
+        SdlPtr<SDL_Texture> premultiplied;  // colours weighed by alpha, for multiplying
+        float handleX = 0.0f;               // pixels from the picture's top-left corner
         float handleY = 0.0f;
     };
 
-    // What the timer thread reads; fixed while the timer runs.
-    struct TickSource {
-        std::uint32_t eventType = 0;
-        int timerId = 0;
-    };
-
-    struct TimerState {
-        int sdlId = 0;
-        std::unique_ptr<TickSource> source;
-        int ticks = 0;
-        int ticksAtLastWait = 0;
-    };
-
-    static std::uint32_t postTick(std::uint32_t interval, void* source);
-    std::optional<Paint> primitivePaint() const;
+    std::optional<Paint> primitivePaint();
     void usePaint(const Paint& paint);
     void finishPrimitives();
+    void fillRects(const Paint& paint, const SDL_FRect* rects, int count);
+    void drawPlaced(const LoadedImage& picture, const PicturePlace& place, const Paint& paint, PlacedAlpha alpha);
     void present();
     SdlPtr<SDL_Texture> makeTexture(const std::uint8_t* rgba, int width, int height, bool filtered);
     void buildGlyphAtlas();
-    void handlePendingEvents();
-    void handleEvent(const SDL_Event& event);
-    void releaseHeldInput();
+    void handlePendingEvents(bool readDisplay = false);
 
     std::string appTitle_;
     bool videoStarted_ = false;
-    bool eventsStarted_ = false;  // SDL's event queue exists, through the video or a timer
-    bool timersStarted_ = false;
     // Destroyed in reverse order: textures before their renderer, the renderer before its window.
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> renderer_;
     SdlPtr<SDL_Texture> glyphAtlas_;
+    SdlPtr<SDL_Texture> placedTexture_;  // pictures placed on the CPU are copied from it
+    int placedWidth_ = 0;
+    int placedHeight_ = 0;
     std::vector<LoadedImage> images_;  // Image id n is images_[n - 1]
 
     DrawState state_;
+    std::optional<Paint> paint_;  // of state_, unless stale
+    bool paintStale_ = true;
     PacedSchedule pacing_;
     bool autoMidHandle_ = false;
-    std::vector<SDL_FRect> ovalRows_;  // kept to spare an allocation per oval
+    bool turnsPictures_ = true;  // the renderer turns pictures on the pixel grid
+    std::vector<SDL_FRect> ovalRows_;     // kept to spare an allocation per oval
+    std::vector<SDL_FPoint> linePoints_;  // likewise per line, when not drawing the lean way
+    PlacedPixels placed_;                 // likewise per picture placed on the CPU
     bool leanDrawing_ = true;
     PrimitiveBatch batch_;
     DrawnLines drawnLines_;
     int outputWidth_ = 0;  // pixels of the picture drawn into
     int outputHeight_ = 0;
 
-    static constexpr int KeyCodes = 256;  // virtual-key codes are bytes
-    std::array<int, KeyCodes> keyHits_{};
-    std::array<int, KeyCodes> keysHeld_{};  // count of held SDL keys mapped to each code (left and right Shift)
-    std::array<bool, 4> buttonsHeld_{};     // by the platform's button number, 1 to 3
-    int mouseX_ = 0;
-    int mouseY_ = 0;
-    std::uint32_t lastPumpMs_ = 0;      // millisecs() when the display was last read
-    bool foundEventsLastTime_ = false;  // by the last handling of pending events
-
-    std::uint32_t tickEventType_ = 0;
-    std::vector<TimerState> timers_;  // Timer id n is timers_[n - 1]
-
+    SdlInput input_;
+    SdlTimers timers_;
     Random random_;
 };
 

@@ -9,7 +9,7 @@ set -euo pipefail
 run_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev zlib1g-dev)
 test_packages=(
   libgtest-dev libbenchmark-dev libx11-dev  # test and benchmark programs
-  xvfb xdotool                              # the window tests
+  xvfb xdotool libgl1-mesa-dri              # the window tests, OpenGL among them
   clang libclang-rt-14-dev                  # the fuzzer
   imagemagick                               # scripts/screenshots.sh
 )

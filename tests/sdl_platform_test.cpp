@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <ostream>
@@ -210,6 +211,10 @@ TEST_F(SdlPlatformTest, BlendModesCombineColourAlphaAndBackground) {
         {"additive adds", Additive, 1.0f, Red, Blue, {255, 0, 255, 255}},
         {"additive weighs by alpha", Additive, 0.5f, {100, 0, 0, 255}, {200, 200, 0, 255}, {200, 100, 0, 255}},
         {"multiplying multiplies", Multiply, 1.0f, {200, 100, 50, 255}, {128, 255, 0, 255}, {100, 100, 0, 255}},
+        // dst * (1 - a + a * src): continuous in alpha, and white changes nothing.
+        {"multiplying weighs by alpha", Multiply, 0.5f, {200, 100, 50, 255}, {128, 255, 0, 255}, {150, 100, 25, 255}},
+        {"multiplying by white changes nothing", Multiply, 0.5f, {200, 100, 50, 255}, White, {200, 100, 50, 255}},
+        {"multiplying at a low alpha changes little", Multiply, 0.01f, {200, 100, 50, 255}, White, {200, 100, 50, 255}},
     };
     for (const BlendCase& c : cases) {
         fill(c.background);
@@ -340,6 +345,161 @@ TEST_F(SdlPlatformTest, RotationAndScaleLeavePrimitivesUpright) {
     EXPECT_TRUE(near(picture.at(13, 13), White));
 }
 
+// The pixels of a picture that are not black, as rows of '#' and '.'.
+std::string litMap(const Pixels& picture, int left, int top, int width, int height) {
+    std::string map;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) map += lit(picture.at(x, y)) ? '#' : '.';
+        map += '\n';
+    }
+    return map;
+}
+
+TEST_F(SdlPlatformTest, PrimitivesAndTextKeepToOnePixelGrid) {
+    // A point lies in the pixel (floor x, floor y); a shape covers the
+    // pixels whose centres lie inside it; a line lights its ends' pixels.
+    struct Case {
+        const char* name;
+        std::function<void(Platform&)> draw;
+        std::string map;  // of columns 0 to 5, rows 0 to 4
+    };
+    const std::vector<Case> cases = {
+        {"a rectangle at fractional places", [](Platform& gfx) { gfx.drawRect(1.2f, 1.0f, 3.9f, 2.9f); },
+         "......\n.####.\n.####.\n.####.\n......\n"},
+        {"a rectangle of negative size", [](Platform& gfx) { gfx.drawRect(4.4f, 3.6f, -2.0f, -2.5f); },
+         "......\n..##..\n..##..\n..##..\n......\n"},
+        {"a line up a column towards the top", [](Platform& gfx) { gfx.drawLine(2.0f, 3.2f, 2.0f, 1.9f); },
+         "......\n..#...\n..#...\n..#...\n......\n"},
+        {"a line along a row, leftwards", [](Platform& gfx) { gfx.drawLine(4.99f, 2.5f, 0.5f, 2.0f); },
+         "......\n......\n#####.\n......\n......\n"},
+        {"a slanted line", [](Platform& gfx) { gfx.drawLine(0.7f, 0.2f, 5.3f, 3.9f); },
+         "#.....\n.##...\n...##.\n.....#\n......\n"},
+        {"an oval", [](Platform& gfx) { gfx.drawOval(0.6f, 0.4f, 4.0f, 4.0f); },
+         "..#...\n.###..\n.####.\n.###..\n......\n"},
+    };
+    for (const Case& c : cases) {
+        platform.clear();
+        c.draw(platform);
+        EXPECT_EQ(litMap(platform.readPixels(), 0, 0, 6, 5), c.map) << c.name;
+    }
+
+    // A line's end at (10, 20.75) and (10, 40.25): rows 20 to 40.
+    platform.clear();
+    platform.drawLine(10.0f, 20.75f, 10.0f, 40.25f);
+    const Pixels line = platform.readPixels();
+    EXPECT_TRUE(lit(line.at(10, 20)) && lit(line.at(10, 40))) << "the ends' pixels";
+    EXPECT_FALSE(lit(line.at(10, 19)) || lit(line.at(10, 41))) << "beyond the ends";
+
+    // Text at a fractional place: each glyph pixel covers the one pixel
+    // whose centre it holds, so the text starts at (3, 6) here.
+    platform.clear();
+    platform.drawText(3.49f, 5.51f, "#");
+    const Pixels text = platform.readPixels();
+    const Glyph& rows = glyph('#');
+    for (int y = 0; y < GlyphHeight; ++y) {
+        for (int x = 0; x < GlyphWidth; ++x) {
+            const bool expected = (rows[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+            ASSERT_EQ(lit(text.at(3 + x, 6 + y)), expected) << "glyph pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST_F(SdlPlatformTest, SlantedLinesAreContinuousFromEndToEndAndFarEndsAreBroughtIn) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(0.0f, 47.99f);
+    for (int i = 0; i < 100; ++i) {
+        const float x1 = across(random) * 1.3f;
+        const float y1 = across(random);
+        const float x2 = across(random) * 1.3f;
+        const float y2 = across(random);
+        platform.clear();
+        platform.drawLine(x1, y1, x2, y2);
+        const Pixels picture = platform.readPixels();
+        const int fromX = static_cast<int>(std::floor(x1));
+        const int fromY = static_cast<int>(std::floor(y1));
+        const int toX = static_cast<int>(std::floor(x2));
+        const int toY = static_cast<int>(std::floor(y2));
+        ASSERT_TRUE(lit(picture.at(fromX, fromY)) && lit(picture.at(toX, toY)))
+            << "the ends' pixels of (" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")";
+        // One pixel a step along the longer axis, each touching the last.
+        int count = 0;
+        for (const Rgba& p : picture.pixels) count += lit(p) ? 1 : 0;
+        ASSERT_EQ(count, std::max(std::abs(toX - fromX), std::abs(toY - fromY)) + 1)
+            << "(" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")";
+        for (int y = 0; y < WindowHeight; ++y) {
+            for (int x = 0; x < WindowWidth; ++x) {
+                if (!lit(picture.at(x, y)) || (x == toX && y == toY)) continue;
+                int neighbours = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx;
+                        const int ny = y + dy;
+                        if ((dx != 0 || dy != 0) && nx >= 0 && ny >= 0 && nx < WindowWidth && ny < WindowHeight) {
+                            neighbours += lit(picture.at(nx, ny)) ? 1 : 0;
+                        }
+                    }
+                }
+                ASSERT_GE(neighbours, 1) << "a gap after (" << x << ", " << y << ")";
+            }
+        }
+    }
+
+    // Ends far beyond the window: the part inside is drawn, at once.
+    const Watchdog watchdog("lines with far ends");
+    platform.clear();
+    platform.drawLine(-1e30f, 10.5f, 1e30f, 10.5f);
+    platform.drawLine(-1e9f, -1e9f, 1e9f, 1e9f);
+    const Pixels far = platform.readPixels();
+    for (int x = 0; x < WindowWidth; ++x) ASSERT_TRUE(lit(far.at(x, 10))) << "row 10 at column " << x;
+    for (int d = 0; d < WindowHeight; ++d) ASSERT_TRUE(lit(far.at(d, d))) << "the diagonal at " << d;
+}
+
+TEST_F(SdlPlatformTest, MultiplyingWeighsTheColourByAlphaForEveryKindOfDrawing) {
+    const Image image = load("multiplied", 4, 4, std::vector<Rgba>(16, {128, 255, 0, 255}));
+    const Image halfAlpha = load("multiplied-half", 4, 4, std::vector<Rgba>(16, {128, 255, 0, 128}));
+    const Rgba background{200, 100, 50, 255};
+    const Rgba expected{150, 100, 25, 255};  // background * (1 - a + a * (128, 255, 0)) at a = 0.5
+    const Rgba green{128, 255, 0, 255};
+    struct Case {
+        const char* name;
+        Rgba colour;
+        std::function<void(Platform&)> draw;  // multiplying, at alpha 0.5
+    };
+    const std::vector<Case> cases = {
+        {"rectangle", green, [](Platform& gfx) { gfx.drawRect(6, 6, 5, 5); }},
+        {"line", green, [](Platform& gfx) { gfx.drawLine(2, 2, 14, 14); }},
+        {"oval", green, [](Platform& gfx) { gfx.drawOval(4, 4, 9, 9); }},
+        {"text", green, [](Platform& gfx) { gfx.drawText(5, 0, "#"); }},
+        {"picture", White, [&image](Platform& gfx) { gfx.drawImage(image, 6, 6, 0); }},
+        {"picture, turned", White,
+         [&image](Platform& gfx) {
+             gfx.setRotation(20.0f);
+             gfx.drawImage(image, 7, 7, 0);
+         }},
+        {"picture weighed by its own alpha", White,
+         [&halfAlpha](Platform& gfx) {
+             gfx.setAlpha(1.0f);
+             gfx.drawImage(halfAlpha, 6, 6, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        fill(background);
+        platform.setBlend(Multiply);
+        platform.setAlpha(0.5f);
+        platform.setColor(c.colour.r, c.colour.g, c.colour.b);
+        platform.setRotation(0.0f);
+        c.draw(platform);
+        // Wherever the drawing changed the background, it gave the colour expected.
+        int changed = 0;
+        for (const Rgba& p : platform.readPixels().pixels) {
+            if (p == background) continue;
+            ++changed;
+            ASSERT_TRUE(near(p, expected)) << c.name;
+        }
+        EXPECT_GT(changed, 0) << c.name << ": drew nothing";
+    }
+}
+
 // --- Images --------------------------------------------------------------------
 
 // 8 by 6, green, with a red 2 by 2 block in its top-left corner.
@@ -377,6 +537,23 @@ TEST_F(SdlPlatformTest, ImageHandleIsItsTopLeftCornerUnlessCentringIsOn) {
     EXPECT_TRUE(near(pixel(27, 15), Green));
     EXPECT_TRUE(near(pixel(19, 10), Black));
     EXPECT_TRUE(near(pixel(28, 15), Black));
+}
+
+TEST_F(SdlPlatformTest, UprightImageAtAFractionalPlaceIsCopiedOntoThePixelsWhoseCentresItsBoxHolds) {
+    const Image image = load("fractional", 8, 6, markedPicture());
+    platform.setBlend(Alpha);
+    platform.drawImage(image, 20.6f, 10.4f, 0);
+    // The box from (20.6, 10.4) to (28.6, 16.4): columns 21 to 28, rows 10
+    // to 15, each pixel one of the picture's.
+    const Pixels picture = platform.readPixels();
+    EXPECT_EQ(picture.at(21, 10), Red);
+    EXPECT_EQ(picture.at(22, 11), Red);
+    EXPECT_EQ(picture.at(23, 10), Green);
+    EXPECT_EQ(picture.at(28, 15), Green);
+    EXPECT_EQ(picture.at(20, 10), Black);
+    EXPECT_EQ(picture.at(29, 15), Black);
+    EXPECT_EQ(picture.at(21, 9), Black);
+    EXPECT_EQ(picture.at(28, 16), Black);
 }
 
 TEST_F(SdlPlatformTest, ImageScalesAboutItsHandleAndMirrorsAtNegativeScale) {
@@ -431,6 +608,66 @@ TEST_F(SdlPlatformTest, MaskedImageShowsOnlyItsMostlyOpaquePixelsAndThoseOpaque)
     platform.setAlpha(0.4f);
     platform.drawImage(image, 10, 20, 0);
     EXPECT_TRUE(near(pixel(10, 20), Red)) << "masked at alpha 0.4 draws nothing";
+}
+
+TEST_F(SdlPlatformTest, MaskedImageIsAllOrNothingAtEveryPixelTurnedScaledOrAtHalfPixels) {
+    const Rgba colour{0, 200, 100, 255};
+    const Image image = load("masked-square", 16, 16, std::vector<Rgba>(16 * 16, colour));
+    struct Case {
+        const char* name;
+        float x, y, rotation, scale;
+    };
+    const Case cases[] = {
+        {"turned 30 degrees", 24.0f, 20.0f, 30.0f, 1.0f},
+        {"scaled 1.5", 12.0f, 9.0f, 0.0f, 1.5f},
+        {"at a half-pixel place", 20.5f, 14.5f, 0.0f, 1.0f},
+        {"turned, scaled and at a half-pixel place", 30.5f, 23.5f, -47.0f, 1.3f},
+    };
+    for (const Case& c : cases) {
+        fill(Red);
+        platform.setBlend(Masked);
+        platform.setColor(255, 255, 255);
+        platform.setRotation(c.rotation);
+        platform.setScale(c.scale, c.scale);
+        platform.drawImage(image, c.x, c.y, 0);
+        // The pixels whose centres fall on the turned and scaled square.
+        const double angle = c.rotation * std::numbers::pi / 180.0;
+        int inside = 0;
+        for (int y = 0; y < WindowHeight; ++y) {
+            for (int x = 0; x < WindowWidth; ++x) {
+                const double dx = x + 0.5 - c.x;
+                const double dy = y + 0.5 - c.y;
+                const double u = (std::cos(angle) * dx + std::sin(angle) * dy) / c.scale;
+                const double v = (-std::sin(angle) * dx + std::cos(angle) * dy) / c.scale;
+                inside += u >= 0 && u < 16 && v >= 0 && v < 16 ? 1 : 0;
+            }
+        }
+        int drawn = 0;
+        for (const Rgba& p : platform.readPixels().pixels) {
+            ASSERT_TRUE(p == Red || p == colour) << c.name << ": a pixel half drawn, " << ::testing::PrintToString(p);
+            drawn += p == colour ? 1 : 0;
+        }
+        EXPECT_EQ(drawn, inside) << c.name;
+    }
+}
+
+TEST_F(SdlPlatformTest, MaskedImageIsDrawnWhereItsFilteredAlphaTimesTheAlphaIsAtLeastHalf) {
+    // Opaque on the left, clear on the right: stretched eight times, its
+    // filtered alpha falls from 1 to 0 over columns 14 to 22.
+    const Image image = load("masked-ramp", 2, 1, {Blue, {0, 0, 255, 0}});
+    const std::pair<float, int> cases[] = {{1.0f, 8}, {0.8f, 7}, {0.6f, 5}, {0.5f, 4}};
+    for (const auto& [alpha, columns] : cases) {
+        platform.clear();
+        platform.setBlend(Masked);
+        platform.setAlpha(alpha);
+        platform.setScale(8.0f, 8.0f);
+        platform.drawImage(image, 10.0f, 10.0f, 0);
+        const Pixels picture = platform.readPixels();
+        int drawn = 0;
+        for (int x = 0; x < WindowWidth; ++x) drawn += picture.at(x, 12) == Blue ? 1 : 0;
+        EXPECT_EQ(drawn, columns) << "at alpha " << alpha;
+        EXPECT_EQ(picture.at(10, 12), Blue) << "at alpha " << alpha;
+    }
 }
 
 TEST_F(SdlPlatformTest, DrawingNoImageOrAnUnknownOneDrawsNothing) {
@@ -701,6 +938,67 @@ TEST_F(LeanDrawingTest, BatchedPrimitivesGiveThePictureOfEachDrawnAlone) {
                  gfx.setAlpha(0.4f);
                  gfx.drawRect(60 - 7.0f * i, 2, 5, 40);
              }
+         }},
+    };
+    expectSamePictures(cases);
+}
+
+TEST_F(LeanDrawingTest, OpaqueLinesDrawnOverAndOverGiveThePictureOfEachDrawnAlone) {
+    // Sticks drawn after every pass of a relaxation that moves them a
+    // little each time: the same pixels lit again and again, and a few new.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(-8.0f, 72.0f);
+    std::uniform_real_distribution<float> nudge(-0.4f, 0.4f);
+    std::vector<LineEnds> sticks;
+    for (int i = 0; i < 60; ++i) sticks.push_back({place(random), place(random), place(random), place(random)});
+    sticks.push_back({10.5f, 3.0f, 10.5f, 40.0f});  // straight ones among them
+    sticks.push_back({2.0f, 30.2f, 60.0f, 30.7f});
+    std::vector<std::vector<LineEnds>> passes;
+    for (int pass = 0; pass < 8; ++pass) {
+        for (LineEnds& stick : sticks) {
+            stick = {stick.x1 + nudge(random), stick.y1 + nudge(random), stick.x2 + nudge(random),
+                     stick.y2 + nudge(random)};
+        }
+        passes.push_back(sticks);
+    }
+    const auto drawPasses = [&passes](Platform& gfx, std::size_t from, std::size_t to) {
+        for (std::size_t pass = from; pass < to; ++pass) {
+            for (const LineEnds& l : passes[pass]) gfx.drawLine(l.x1, l.y1, l.x2, l.y2);
+        }
+    };
+    const std::vector<DrawingCase> cases = {
+        {"eight passes of opaque white lines",
+         [&](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             drawPasses(gfx, 0, 8);
+         }},
+        {"the passes broken by a translucent disc, a picture's place and another colour",
+         [&](Platform& gfx) {
+             gfx.setBlend(Alpha);
+             drawPasses(gfx, 0, 2);
+             gfx.setAlpha(0.5f);
+             gfx.setColor(255, 0, 0);
+             gfx.drawOval(10, 10, 30, 20);
+             gfx.setAlpha(1.0f);
+             gfx.setColor(255, 255, 255);
+             drawPasses(gfx, 2, 4);
+             gfx.drawText(3.5f, 20.0f, "####");
+             drawPasses(gfx, 4, 6);
+             gfx.setColor(0, 255, 0);
+             drawPasses(gfx, 6, 7);
+             gfx.setColor(255, 255, 255);
+             drawPasses(gfx, 7, 8);
+         }},
+        {"opaque lines in masked and solid drawing, and translucent ones over them",
+         [&](Platform& gfx) {
+             drawPasses(gfx, 0, 3);
+             gfx.setBlend(Solid);
+             gfx.setAlpha(0.1f);
+             gfx.setColor(0, 0, 255);
+             drawPasses(gfx, 3, 5);
+             gfx.setBlend(Alpha);
+             gfx.setAlpha(0.5f);
+             drawPasses(gfx, 5, 8);
          }},
     };
     expectSamePictures(cases);
@@ -992,6 +1290,48 @@ TEST_F(SdlPlatformTest, AfterAnOverrunTheWaitStillLastsUntilTheNextEvent) {
     const LatePress press(SDLK_a, 60ms);
     EXPECT_EQ(platform.waitTimer(timer.value), 1);
     EXPECT_GE(millisecondsSince(start), 55.0) << "returned without waiting for a new event";
+}
+
+TEST(SdlPlatformWithoutWindowTest, AfterAnOverrunWithItsTickStillQueuedTheWaitLastsUntilTheNextTick) {
+    // No window, so nothing but ticks can arrive.
+    SdlPlatform platform("sdl_platform_test");
+    const Watchdog watchdog("waitTimer after an overrun with no query");
+    const Result<Timer> timer = platform.createTimer(5);
+    ASSERT_TRUE(timer.ok()) << timer.error;
+    EXPECT_EQ(platform.waitTimer(timer.value), 1);
+    // A frame that overruns the period and queries no input: the tick that
+    // came meanwhile still waits in SDL's queue, unhandled.
+    SDL_Delay(250);
+    while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) == 0) SDL_Delay(1);
+    EXPECT_EQ(platform.waitTimer(timer.value), 2) << "the queued tick and the next one";
+}
+
+TEST(SdlPlatformWithoutWindowTest, TimerTicksFollowTheirScheduleFromTheCreation) {
+    SdlPlatform platform("sdl_platform_test");
+    const Watchdog watchdog("fifteen ticks at 30 a second");
+    const Clock::time_point beforeCreation = Clock::now();
+    const Result<Timer> timer = platform.createTimer(30);
+    const Clock::time_point afterCreation = Clock::now();
+    ASSERT_TRUE(timer.ok()) << timer.error;
+    int counted = 0;
+    while (counted < 15) counted += platform.waitTimer(timer.value);
+    const Clock::time_point end = Clock::now();
+    // Never ahead of the schedule; behind it by no more than the tick that
+    // may have fallen due just before the end.
+    EXPECT_LE(counted, (end - beforeCreation) / 33ms);
+    EXPECT_GE(counted, (end - afterCreation) / 33ms - 1);
+}
+
+TEST(SdlPlatformWithoutWindowTest, DestroyingThePlatformStopsItsTimers) {
+    const Watchdog watchdog("platforms with running timers destroyed");
+    for (int i = 0; i < 20; ++i) {
+        SdlPlatform platform("sdl_platform_test");
+        const Result<Timer> fast = platform.createTimer(1000);
+        const Result<Timer> slow = platform.createTimer(1);
+        ASSERT_TRUE(fast.ok() && slow.ok()) << fast.error << slow.error;
+        EXPECT_GE(platform.waitTimer(fast.value), 1);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u) << "SDL's events are left running";
 }
 
 TEST(SdlPlatformWithoutWindowTest, PacedFramesAreShownAtTheRefreshRate) {
