@@ -228,15 +228,24 @@ CommandResult Program::x(const std::vector<std::string>& argv, Millis deadline) 
 }
 
 std::string Program::findWindow(const std::string& name, Millis deadline) {
-    // --sync waits for the window; the deadline bounds the wait.
-    const auto found = x({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                          std::to_string(pid_), "--name", "^" + name + "$"},
-                         deadline);
-    std::istringstream lines(found.out);
-    std::string id;
-    std::getline(lines, id);
-    window_ = id;
-    return id;
+    // Asked again and again rather than once with --sync: xdotool gives up
+    // at the first X error, which a window made or unmade while it looks
+    // (SDL makes some at start-up) can cause.
+    const auto end = Clock::now() + deadline;
+    do {
+        const auto found = x({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_), "--name",
+                              "^" + name + "$"});
+        std::istringstream lines(found.out);
+        std::string id;
+        std::getline(lines, id);
+        if (!id.empty()) {
+            window_ = id;
+            return id;
+        }
+        if (!running()) return {};
+        std::this_thread::sleep_for(100ms);
+    } while (Clock::now() < end);
+    return {};
 }
 
 std::optional<int> Program::waitExit(Millis deadline) {
