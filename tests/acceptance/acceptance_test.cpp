@@ -244,8 +244,14 @@ TEST_P(ProgramTest, SpaceDropsBoxesThatFloatInTheWater) {
     const Expect& e = GetParam();
     auto p = start(path());
     ASSERT_TRUE(p);
-    const Screenshot counted = dropBoxes(*p, 3);
-    if (e.boxCounter) expectText(*p, counted, 300, 1, "Box Counter! 3");
+    dropBoxes(*p, 3);
+    if (e.boxCounter) {
+        // The mouse line, from the bottom left corner to a picked box high
+        // up, can cross the text for a while.
+        const Seen counted = WaitForScreen(
+            *p, [](const Screenshot& shot) { return TextMismatch(shot, 300, 1, "Box Counter! 3").empty(); });
+        expectText(*p, counted.shot, 300, 1, "Box Counter! 3");
+    }
 
     // Wherever they land, three whole pictures, most of them in the water:
     // a box may come to rest on top of another body.
