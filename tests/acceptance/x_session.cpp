@@ -228,6 +228,8 @@ CommandResult Program::x(const std::vector<std::string>& argv, Millis deadline) 
 }
 
 std::string Program::findWindow(const std::string& name, Millis deadline) {
+    name_ = name;
+    window_.clear();
     // Asked again and again rather than once with --sync: xdotool gives up
     // at the first X error, which a window made or unmade while it looks
     // (SDL makes some at start-up) can cause.
@@ -269,13 +271,13 @@ void Program::hold(const std::string& key, Millis howLong) {
 }
 
 void Program::moveMouse(int px, int py) {
-    x({"xdotool", "mousemove", "--window", window_, std::to_string(px), std::to_string(py)});
+    x({"xdotool", "mousemove", "--window", window(), std::to_string(px), std::to_string(py)});
 }
 
 void Program::mouseDown(int button) { x({"xdotool", "mousedown", std::to_string(button)}); }
 void Program::mouseUp(int button) { x({"xdotool", "mouseup", std::to_string(button)}); }
 
-void Program::requestClose() { x({SEND_CLOSE_REQUEST, window_}); }
+void Program::requestClose() { x({SEND_CLOSE_REQUEST, window()}); }
 
 namespace {
 
@@ -294,16 +296,25 @@ int Channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-// Read straight from the server: a few milliseconds, where a screenshot
-// tool takes a tenth of a second or more on a busy machine, long enough to
-// miss a box falling past.
-Screenshot Program::screenshot() {
+const std::string& Program::window() {
     if (display_ == nullptr && server_ != nullptr) {
         XSetErrorHandler(IgnoreXError);
         display_ = XOpenDisplay(server_->display().c_str());
     }
-    if (display_ == nullptr || window_.empty()) return {};
-    const Window window = std::strtoul(window_.c_str(), nullptr, 0);
+    XWindowAttributes attributes{};
+    const bool gone = display_ != nullptr && !window_.empty() &&
+                      XGetWindowAttributes(display_, std::strtoul(window_.c_str(), nullptr, 0), &attributes) == 0;
+    if (gone) findWindow(name_, 10s);
+    return window_;
+}
+
+// Read straight from the server: a few milliseconds, where a screenshot
+// tool takes a tenth of a second or more on a busy machine, long enough to
+// miss a box falling past.
+Screenshot Program::screenshot() {
+    const std::string& id = window();
+    if (display_ == nullptr || id.empty()) return {};
+    const Window window = std::strtoul(id.c_str(), nullptr, 0);
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display_, window, &attributes) == 0) return {};
     XImage* image =

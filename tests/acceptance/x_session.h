@@ -97,6 +97,9 @@ public:
 
 private:
     CommandResult x(const std::vector<std::string>& argv, Millis deadline = 5s) const;
+    // The program's window as it is now: SDL may make the window again when
+    // it starts its renderer, and the one found first is then gone.
+    const std::string& window();
 
     const XServer* server_;
     _XDisplay* display_ = nullptr;  // the server's, for screenshots; opened on the first
@@ -104,7 +107,8 @@ private:
     pid_t pid_ = -1;
     std::optional<int> status_;
     std::string stderrPath_;
-    std::string window_;
+    std::string name_;    // of the window, as findWindow looked for it
+    std::string window_;  // its id, as xdotool gives it
 };
 
 // Copies a program, and physimg.png unless told not to, into a fresh
