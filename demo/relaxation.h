@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "demo/relaxation_lanes.h"
 #include "demo/world.h"
 
 namespace demo {
@@ -53,22 +54,32 @@ void RelaxStick(Constraint<Real>& stick, double softening) {
     RelaxStick(stick, WeightsOf(stick), softening);
 }
 
+// The reference: every pass over the whole list in list order.
+template <class S>
+void RelaxInListOrder(World<S>& w) {
+    for (int pass = 1; pass <= S::relaxPasses; ++pass) {
+        const double softening = pass <= S::softenedPasses ? S::softening : 1.0;
+        std::size_t i = 0;
+        for (Constraint<typename S::Real>& stick : w.ConstraintList) {
+            RelaxStick(stick, w.stickWeights[i++], softening);
+            if constexpr (S::drawSticks) {
+                w.gfx.drawLine(float(stick.v1->X), float(stick.v1->Y), float(stick.v2->X),
+                               float(stick.v2->Y));
+            }
+        }
+    }
+}
+
 template <class S>
 void UpdateConstraints(World<S>& w) {
     std::vector<StickWeights>& weights = w.stickWeights;
     for (std::size_t i = weights.size(); i < w.ConstraintList.size(); ++i) {
         weights.push_back(WeightsOf(w.ConstraintList[i]));
     }
-    for (int pass = 1; pass <= S::relaxPasses; ++pass) {
-        const double softening = pass <= S::softenedPasses ? S::softening : 1.0;
-        std::size_t i = 0;
-        for (Constraint<typename S::Real>& stick : w.ConstraintList) {
-            RelaxStick(stick, weights[i++], softening);
-            if constexpr (S::drawSticks) {
-                w.gfx.drawLine(float(stick.v1->X), float(stick.v1->Y), float(stick.v2->X),
-                               float(stick.v2->Y));
-            }
-        }
+    if (w.relaxLanes == LaneWidth::Scalar) {
+        RelaxInListOrder(w);
+    } else {
+        RelaxInLanes(w, w.relaxLanes);
     }
 }
 
