@@ -4,93 +4,102 @@
 // A pair is pushed only when the distance d between the points is below the
 // sum r of their radii, and d is never less than the float-rounded |dx| or
 // |dy| of the pair. So a point farther than r along either axis can never be
-// pushed, and leaving it out changes no result. The grid is a hash of cells,
-// so points thrown far outside the window cost no more than points inside.
+// pushed, and leaving it out changes no result.
+//
+// The cells are a dense block of columns and rows, column after column, each
+// cell holding its first few points' positions in place: a gather reads a
+// short run of memory a column. The block grows to take in the points as the
+// pile rises; a point beyond the most it may grow to is filed in one far
+// cell, which every gather that reaches past the block reads too. So points
+// thrown far outside the window cost little, and are still found.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace demo {
 
+template <class Real>
 class ContactGrid {
 public:
     // Files the point with this list index at (x, y): in another cell if it
     // has moved to one. A point that is not finite is filed nowhere: it can
     // never be pushed, nor push another.
-    void place(int index, double x, double y, float radius) {
+    void place(int index, Real x, Real y, float radius) {
         if (radius > maxRadius_) maxRadius_ = radius;
         if (index >= int(filed_.size())) filed_.resize(std::size_t(index) + 1);
+        reach(x, y);
         Filed& filed = filed_[std::size_t(index)];
-        const std::uint64_t key = keyAt(x, y);
-        if (key == filed.key) {
-            if (key != Nowhere) cells_[filed.cell][filed.slot] = {x, y, index};
+        const std::int64_t cell = cellAt(x, y);
+        if (cell == filed.cell) {
+            if (cell != Nowhere) entry(cell, filed.slot) = {x, y, index};
             return;
         }
-        if (filed.key != Nowhere) remove(filed);
-        filed.key = key;
-        if (key != Nowhere) add(filed, {x, y, index});
+        if (filed.cell != Nowhere) remove(filed);
+        if (cell != Nowhere) add({x, y, index});
     }
 
-    // Forgets the cells that points have passed through and left, once they
-    // are most of the table, so that the grid grows with the points alone.
-    void forgetEmptyCells() {
-        if (live_ < 2 * occupied_ + 1024) return;
-        std::vector<Entry> entries;
-        for (std::size_t c = 0; c < live_; ++c) {
-            entries.insert(entries.end(), cells_[c].begin(), cells_[c].end());
-        }
-        keys_.assign(keys_.size(), Nowhere);
-        live_ = 0;
-        occupied_ = 0;
-        for (const Entry& e : entries) add(filed_[std::size_t(e.index)], e);
-    }
-
-    // Gathers into `near` every point filed within reach of a circle of the
-    // given radius about (x, y): a superset, in no particular order, of the
-    // points such a circle could touch. Points must be placed again whenever
-    // they move.
-    void gather(double x, double y, float radius, std::vector<int>& near) const {
-        near.clear();
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
+    // Writes into the front of `near` the list index of every point filed
+    // within reach of a circle of the given radius about (x, y): a superset,
+    // in no particular order, of the points such a circle could touch; and
+    // returns how many it wrote. `near` only ever grows. Points must be
+    // placed again whenever they move.
+    std::size_t gather(Real x, Real y, float radius, std::vector<int>& near) const {
+        if (!std::isfinite(x) || !std::isfinite(y)) return 0;
         // Rounding the pair's differences to float can bring a point nearer
         // by a relative 2^-23 at most; the margin covers that many times over.
         const double touch = double(radius) + double(maxRadius_);
-        const double reachX = touch * 1.001 + std::abs(x) * 1e-6 + 1.0;
-        const double reachY = touch * 1.001 + std::abs(y) * 1e-6 + 1.0;
-        const std::int64_t x0 = cellOf(x - reachX), x1 = cellOf(x + reachX);
-        const std::int64_t y0 = cellOf(y - reachY), y1 = cellOf(y + reachY);
-        for (std::int64_t cx = x0; cx <= x1; ++cx) {
-            for (std::int64_t cy = y0; cy <= y1; ++cy) {
-                const std::size_t c = find(pack(cx, cy));
-                if (c == NoCell) continue;
-                // About half the entries pass: writing every index and
-                // keeping only those that do spares a mispredicted branch each.
-                const std::vector<Entry>& entries = cells_[c];
-                std::size_t n = near.size();
-                near.resize(n + entries.size());
-                for (const Entry& q : entries) {
-                    near[n] = q.index;
-                    const bool within = (std::abs(q.x - x) <= reachX) & (std::abs(q.y - y) <= reachY);
-                    n += std::size_t(within);
-                }
-                near.resize(n);
+        const double reachX = touch * 1.001 + std::abs(double(x)) * 1e-6 + 1.0;
+        const double reachY = touch * 1.001 + std::abs(double(y)) * 1e-6 + 1.0;
+        const std::int64_t x0 = cellOf(double(x) - reachX), x1 = cellOf(double(x) + reachX);
+        const std::int64_t y0 = cellOf(double(y) - reachY), y1 = cellOf(double(y) + reachY);
+        std::size_t n = 0;
+        auto scan = [&](std::int64_t c) {
+            const Cell& cell = cells_[std::size_t(c)];
+            const std::size_t count = cell.count;
+            if (near.size() < n + count) near.resize(2 * (n + count));
+            // About half the entries pass: writing every index and keeping
+            // only those that do spares a mispredicted branch each.
+            auto keep = [&](const Entry& q) {
+                near[n] = q.index;
+                n += std::size_t((std::abs(double(q.x) - double(x)) <= reachX) &
+                                 (std::abs(double(q.y) - double(y)) <= reachY));
+            };
+            for (std::size_t i = 0; i < std::min(count, Slots); ++i) keep(cell.slots[i]);
+            if (count > Slots) {
+                for (const Entry& q : spilled_[std::size_t(c)]) keep(q);
             }
+        };
+        const std::int64_t cx0 = std::max(x0, col0_), cx1 = std::min(x1, col0_ + cols_ - 1);
+        const std::int64_t cy0 = std::max(y0, row0_), cy1 = std::min(y1, row0_ + rows_ - 1);
+        for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+            const std::int64_t column = (cx - col0_) * rows_ - row0_;
+            for (std::int64_t cy = cy0; cy <= cy1; ++cy) scan(column + cy);
         }
+        const bool withinBlock = x0 >= col0_ && x1 < col0_ + cols_ && y0 >= row0_ && y1 < row0_ + rows_;
+        if (!withinBlock) scan(farCell());
+        return n;
     }
 
 private:
-    // A point as filed: where it was placed, kept beside its neighbours in
-    // its cell so that gathering reads one run of memory a cell.
+    // A point as filed: where it was placed, and which point it is.
     struct Entry {
-        double x, y;
+        Real x, y;
         int index;
     };
-    // Where a point's entry is: its cell's key, the cell and the slot in it.
+    // Held in the cell itself, a cache line's worth for float points; the
+    // rest of a crowded cell's entries wait in its spill.
+    static constexpr std::size_t Slots = 5;
+    struct Cell {
+        std::uint32_t count = 0;
+        Entry slots[Slots];
+    };
+    // Where a point's entry is: its cell and the slot in it.
+    static constexpr std::int64_t Nowhere = -1;
     struct Filed {
-        std::uint64_t key = Nowhere;
-        std::size_t cell = 0;
+        std::int64_t cell = Nowhere;
         std::size_t slot = 0;
     };
 
@@ -98,101 +107,112 @@ private:
     // of a box's points, so a point looks in four to nine cells.
     static constexpr double CellSize = 64;
     static constexpr std::int64_t CellLimit = std::int64_t(1) << 30;  // cells beyond share the last
-    static constexpr std::uint64_t Nowhere = ~std::uint64_t(0);
-    static constexpr std::size_t NoCell = ~std::size_t(0);
+    // The most cells the block grows to: room for a pile a few hundred
+    // thousand pixels high over the window's width.
+    static constexpr std::int64_t MostCells = std::int64_t(1) << 18;
 
+    // floor(v / CellSize), held within the limit.
     static std::int64_t cellOf(double v) {
-        const double c = std::floor(v / CellSize);
+        const double c = v / CellSize;
         if (!(c > -double(CellLimit))) return -CellLimit;
         if (!(c < double(CellLimit))) return CellLimit;
-        return std::int64_t(c);
+        const auto truncated = std::int64_t(c);
+        return double(truncated) > c ? truncated - 1 : truncated;
     }
 
-    static std::uint64_t pack(std::int64_t cx, std::int64_t cy) {
-        return (std::uint64_t(cx + CellLimit) << 32) | std::uint64_t(cy + CellLimit);
+    std::int64_t farCell() const { return cols_ * rows_; }
+
+    bool inBlock(std::int64_t cx, std::int64_t cy) const {
+        return cx >= col0_ && cx < col0_ + cols_ && cy >= row0_ && cy < row0_ + rows_;
     }
 
-    static std::uint64_t keyAt(double x, double y) {
+    // The cell of a point at (x, y) in the block as it stands: the far cell
+    // outside it, none if the point is not finite.
+    std::int64_t cellAt(Real x, Real y) const {
         if (!std::isfinite(x) || !std::isfinite(y)) return Nowhere;
-        return pack(cellOf(x), cellOf(y));
+        const std::int64_t cx = cellOf(double(x)), cy = cellOf(double(y));
+        return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
     }
 
-    void add(Filed& filed, const Entry& e) {
-        filed.cell = cell(filed.key);
-        std::vector<Entry>& to = cells_[filed.cell];
-        if (to.empty()) ++occupied_;
-        filed.slot = to.size();
-        to.push_back(e);
+    // Grows the block to take in a point at (x, y), if it may.
+    void reach(Real x, Real y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        const std::int64_t cx = cellOf(double(x)), cy = cellOf(double(y));
+        if (!inBlock(cx, cy)) growTo(cx, cy);
+    }
+
+    Entry& entry(std::int64_t c, std::size_t slot) {
+        return slot < Slots ? cells_[std::size_t(c)].slots[slot]
+                            : spilled_[std::size_t(c)][slot - Slots];
+    }
+
+    void add(const Entry& e) {
+        const std::int64_t c = cellAt(e.x, e.y);
+        Cell& cell = cells_[std::size_t(c)];
+        const std::size_t slot = cell.count++;
+        if (slot < Slots) {
+            cell.slots[slot] = e;
+        } else {
+            spilled_[std::size_t(c)].push_back(e);
+        }
+        filed_[std::size_t(e.index)] = {c, slot};
     }
 
     // The last entry of the cell takes the removed one's slot.
-    void remove(const Filed& filed) {
-        std::vector<Entry>& from = cells_[filed.cell];
-        from[filed.slot] = from.back();
-        filed_[std::size_t(from[filed.slot].index)].slot = filed.slot;
-        from.pop_back();
-        if (from.empty()) --occupied_;
-    }
-
-    // --- An open-addressing hash from a cell's key to its place in cells_ --
-
-    static std::size_t hash(std::uint64_t key) {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return std::size_t(key);
-    }
-
-    std::size_t find(std::uint64_t key) const {
-        if (keys_.empty()) return NoCell;
-        const std::size_t mask = keys_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            if (keys_[i] == key) return slots_[i];
-            if (keys_[i] == Nowhere) return NoCell;
+    void remove(Filed& filed) {
+        Cell& cell = cells_[std::size_t(filed.cell)];
+        const std::size_t last = --cell.count;
+        const Entry moved = entry(filed.cell, last);
+        if (last >= Slots) spilled_[std::size_t(filed.cell)].pop_back();
+        if (last != filed.slot) {
+            entry(filed.cell, filed.slot) = moved;
+            filed_[std::size_t(moved.index)].slot = filed.slot;
         }
+        filed.cell = Nowhere;
     }
 
-    // The key's cell, made empty if the key is new. The vectors of forgotten
-    // cells are used again.
-    std::size_t cell(std::uint64_t key) {
-        if ((live_ + 1) * 2 > keys_.size()) grow();
-        const std::size_t mask = keys_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            if (keys_[i] == key) return slots_[i];
-            if (keys_[i] == Nowhere) {
-                keys_[i] = key;
-                slots_[i] = live_;
-                if (live_ == cells_.size()) cells_.emplace_back();
-                cells_[live_].clear();
-                return live_++;
+    // Grows the block, at least doubling it along the way it grows, to take
+    // in cell (cx, cy), and files every point again; unless that would pass
+    // the most cells the block may have.
+    void growTo(std::int64_t cx, std::int64_t cy) {
+        std::int64_t col0 = col0_, cols = cols_, row0 = row0_, rows = rows_;
+        auto widen = [](std::int64_t& start, std::int64_t& size, std::int64_t at) {
+            if (size == 0) {
+                start = at;
+                size = 1;
             }
-        }
-    }
-
-    void grow() {
-        const std::vector<std::uint64_t> oldKeys = std::move(keys_);
-        const std::vector<std::size_t> oldSlots = std::move(slots_);
-        const std::size_t size = oldKeys.empty() ? 1024 : oldKeys.size() * 2;
-        keys_.assign(size, Nowhere);
-        slots_.assign(size, 0);
-        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-            if (oldKeys[i] == Nowhere) continue;
-            for (std::size_t j = hash(oldKeys[i]) & (size - 1);; j = (j + 1) & (size - 1)) {
-                if (keys_[j] == Nowhere) {
-                    keys_[j] = oldKeys[i];
-                    slots_[j] = oldSlots[i];
-                    break;
-                }
+            if (at < start) {
+                const std::int64_t end = start + size;
+                start = std::min(at, start - size);
+                size = end - start;
+            } else if (at >= start + size) {
+                size = std::max(at + 1 - start, 2 * size);
             }
+        };
+        widen(col0, cols, cx);
+        widen(row0, rows, cy);
+        if (cols > MostCells / rows) return;
+
+        std::vector<Entry> entries;
+        for (std::size_t c = 0; c < cells_.size(); ++c) {
+            const Cell& cell = cells_[c];
+            entries.insert(entries.end(), cell.slots, cell.slots + std::min<std::size_t>(cell.count, Slots));
+            entries.insert(entries.end(), spilled_[c].begin(), spilled_[c].end());
         }
+        col0_ = col0;
+        cols_ = cols;
+        row0_ = row0;
+        rows_ = rows;
+        cells_.assign(std::size_t(cols * rows + 1), Cell{});
+        spilled_.assign(cells_.size(), {});
+        for (const Entry& e : entries) add(e);
     }
 
-    std::vector<std::uint64_t> keys_;  // Nowhere marks a free slot
-    std::vector<std::size_t> slots_;   // each key's cell in cells_
-    std::vector<std::vector<Entry>> cells_;  // the first live_ are in use
-    std::size_t live_ = 0;                   // cells in the table
-    std::size_t occupied_ = 0;               // of those, the ones holding points
-    std::vector<Filed> filed_;               // by list index
+    // The block: columns from col0_, rows from row0_; one far cell after it.
+    std::int64_t col0_ = 0, cols_ = 0, row0_ = 0, rows_ = 0;
+    std::vector<Cell> cells_;
+    std::vector<std::vector<Entry>> spilled_;  // by cell: the entries past its slots
+    std::vector<Filed> filed_;                 // by list index
     float maxRadius_ = 0;
 };
 

@@ -54,7 +54,7 @@ struct World : Lists<typename Settings::Real> {
 
     // Where the points are, for the point step's contact walk; and whether
     // to walk every pair instead, which gives the same results, slowly.
-    ContactGrid contactGrid;
+    ContactGrid<Real> contactGrid;
     std::vector<int> nearPoints;  // the walk's candidates, kept to spare allocations
     bool allPairsContacts = false;
 };
