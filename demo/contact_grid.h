@@ -24,29 +24,35 @@ namespace demo {
 template <class Real>
 class ContactGrid {
 public:
-    // Files the point with this list index at (x, y): in another cell if it
-    // has moved to one. A point that is not finite is filed nowhere: it can
-    // never be pushed, nor push another.
-    void place(int index, Real x, Real y, float radius) {
+    // Files the point with this list index, of body `id`, at (x, y): in
+    // another cell if it has moved to one. A point that is not finite is
+    // filed nowhere: it can never be pushed, nor push another.
+    void place(int index, Real x, Real y, float radius, int id) {
         if (radius > maxRadius_) maxRadius_ = radius;
         if (index >= int(filed_.size())) filed_.resize(std::size_t(index) + 1);
-        reach(x, y);
+        std::int64_t cell = Nowhere;
+        if (std::isfinite(x) && std::isfinite(y)) {
+            const std::int64_t cx = cellOf(double(x)), cy = cellOf(double(y));
+            if (!inBlock(cx, cy)) growTo(cx, cy);
+            cell = cellIn(cx, cy);
+        }
         Filed& filed = filed_[std::size_t(index)];
-        const std::int64_t cell = cellAt(x, y);
+        const Entry e{x, y, index, id};
         if (cell == filed.cell) {
-            if (cell != Nowhere) entry(cell, filed.slot) = {x, y, index};
+            if (cell != Nowhere) entry(cell, filed.slot) = e;
             return;
         }
         if (filed.cell != Nowhere) remove(filed);
-        if (cell != Nowhere) add({x, y, index});
+        if (cell != Nowhere) add(e, cell);
     }
 
-    // Writes into the front of `near` the list index of every point filed
-    // within reach of a circle of the given radius about (x, y): a superset,
-    // in no particular order, of the points such a circle could touch; and
-    // returns how many it wrote. `near` only ever grows. Points must be
-    // placed again whenever they move.
-    std::size_t gather(Real x, Real y, float radius, std::vector<int>& near) const {
+    // Writes into the front of `near` the list index of every point of
+    // another body than `id` filed within reach of a circle of the given
+    // radius about (x, y): a superset, in no particular order, of the points
+    // of other bodies such a circle could touch; and returns how many it
+    // wrote. `near` only ever grows. Points must be placed again whenever
+    // they move, except the points of body `id` while it gathers.
+    std::size_t gather(Real x, Real y, float radius, int id, std::vector<int>& near) const {
         if (!std::isfinite(x) || !std::isfinite(y)) return 0;
         // Rounding the pair's differences to float can bring a point nearer
         // by a relative 2^-23 at most; the margin covers that many times over.
@@ -57,17 +63,17 @@ public:
         const std::int64_t y0 = cellOf(double(y) - reachY), y1 = cellOf(double(y) + reachY);
         std::size_t n = 0;
         auto scan = [&](std::int64_t c) {
-            const Cell& cell = cells_[std::size_t(c)];
-            const std::size_t count = cell.count;
+            const std::size_t count = counts_[std::size_t(c)];
             if (near.size() < n + count) near.resize(2 * (n + count));
             // About half the entries pass: writing every index and keeping
             // only those that do spares a mispredicted branch each.
             auto keep = [&](const Entry& q) {
                 near[n] = q.index;
                 n += std::size_t((std::abs(double(q.x) - double(x)) <= reachX) &
-                                 (std::abs(double(q.y) - double(y)) <= reachY));
+                                 (std::abs(double(q.y) - double(y)) <= reachY) & (q.id != id));
             };
-            for (std::size_t i = 0; i < std::min(count, Slots); ++i) keep(cell.slots[i]);
+            const Entry* slots = cells_[std::size_t(c)].slots;
+            for (std::size_t i = 0; i < std::min(count, Slots); ++i) keep(slots[i]);
             if (count > Slots) {
                 for (const Entry& q : spilled_[std::size_t(c)]) keep(q);
             }
@@ -84,16 +90,15 @@ public:
     }
 
 private:
-    // A point as filed: where it was placed, and which point it is.
+    // A point as filed: where it was placed, which point and which body.
     struct Entry {
         Real x, y;
-        int index;
+        int index, id;
     };
     // Held in the cell itself, a cache line's worth for float points; the
     // rest of a crowded cell's entries wait in its spill.
-    static constexpr std::size_t Slots = 5;
+    static constexpr std::size_t Slots = 4;
     struct Cell {
-        std::uint32_t count = 0;
         Entry slots[Slots];
     };
     // Where a point's entry is: its cell and the slot in it.
@@ -126,19 +131,9 @@ private:
         return cx >= col0_ && cx < col0_ + cols_ && cy >= row0_ && cy < row0_ + rows_;
     }
 
-    // The cell of a point at (x, y) in the block as it stands: the far cell
-    // outside it, none if the point is not finite.
-    std::int64_t cellAt(Real x, Real y) const {
-        if (!std::isfinite(x) || !std::isfinite(y)) return Nowhere;
-        const std::int64_t cx = cellOf(double(x)), cy = cellOf(double(y));
+    // The cell (cx, cy) in the block as it stands: the far cell outside it.
+    std::int64_t cellIn(std::int64_t cx, std::int64_t cy) const {
         return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
-    }
-
-    // Grows the block to take in a point at (x, y), if it may.
-    void reach(Real x, Real y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        const std::int64_t cx = cellOf(double(x)), cy = cellOf(double(y));
-        if (!inBlock(cx, cy)) growTo(cx, cy);
     }
 
     Entry& entry(std::int64_t c, std::size_t slot) {
@@ -146,12 +141,10 @@ private:
                             : spilled_[std::size_t(c)][slot - Slots];
     }
 
-    void add(const Entry& e) {
-        const std::int64_t c = cellAt(e.x, e.y);
-        Cell& cell = cells_[std::size_t(c)];
-        const std::size_t slot = cell.count++;
+    void add(const Entry& e, std::int64_t c) {
+        const std::size_t slot = counts_[std::size_t(c)]++;
         if (slot < Slots) {
-            cell.slots[slot] = e;
+            cells_[std::size_t(c)].slots[slot] = e;
         } else {
             spilled_[std::size_t(c)].push_back(e);
         }
@@ -160,8 +153,7 @@ private:
 
     // The last entry of the cell takes the removed one's slot.
     void remove(Filed& filed) {
-        Cell& cell = cells_[std::size_t(filed.cell)];
-        const std::size_t last = --cell.count;
+        const std::size_t last = --counts_[std::size_t(filed.cell)];
         const Entry moved = entry(filed.cell, last);
         if (last >= Slots) spilled_[std::size_t(filed.cell)].pop_back();
         if (last != filed.slot) {
@@ -195,8 +187,8 @@ private:
 
         std::vector<Entry> entries;
         for (std::size_t c = 0; c < cells_.size(); ++c) {
-            const Cell& cell = cells_[c];
-            entries.insert(entries.end(), cell.slots, cell.slots + std::min<std::size_t>(cell.count, Slots));
+            const Entry* slots = cells_[c].slots;
+            entries.insert(entries.end(), slots, slots + std::min<std::size_t>(counts_[c], Slots));
             entries.insert(entries.end(), spilled_[c].begin(), spilled_[c].end());
         }
         col0_ = col0;
@@ -204,13 +196,15 @@ private:
         row0_ = row0;
         rows_ = rows;
         cells_.assign(std::size_t(cols * rows + 1), Cell{});
+        counts_.assign(cells_.size(), 0);
         spilled_.assign(cells_.size(), {});
-        for (const Entry& e : entries) add(e);
+        for (const Entry& e : entries) add(e, cellIn(cellOf(double(e.x)), cellOf(double(e.y))));
     }
 
     // The block: columns from col0_, rows from row0_; one far cell after it.
     std::int64_t col0_ = 0, cols_ = 0, row0_ = 0, rows_ = 0;
     std::vector<Cell> cells_;
+    std::vector<std::uint32_t> counts_;        // by cell: its points
     std::vector<std::vector<Entry>> spilled_;  // by cell: the entries past its slots
     std::vector<Filed> filed_;                 // by list index
     float maxRadius_ = 0;

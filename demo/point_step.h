@@ -92,14 +92,13 @@ void CollidePointNearby(Lists<Real>& lists, ContactGrid<Real>& grid, std::vector
     std::deque<Verlet<Real>>& points = lists.VerletList;
     Verlet<Real>& p = points[std::size_t(pIndex)];
     for (int after = -1;;) {
-        const std::size_t nearCount = grid.gather(p.X, p.Y, p.Siz, near);
+        const std::size_t nearCount = grid.gather(p.X, p.Y, p.Siz, p.ID, near);
         int next = std::numeric_limits<int>::max();
         Separation first{};
         for (std::size_t i = 0; i < nearCount; ++i) {
             const int qIndex = near[i];
             if (qIndex <= after || qIndex >= next) continue;
             const Verlet<Real>& q = points[std::size_t(qIndex)];
-            if (q.ID == p.ID) continue;
             const Separation s = Measure(p, q);
             if (!s.overlaps()) continue;
             next = qIndex;
@@ -108,8 +107,7 @@ void CollidePointNearby(Lists<Real>& lists, ContactGrid<Real>& grid, std::vector
         if (next == std::numeric_limits<int>::max()) return;
         Verlet<Real>& q = points[std::size_t(next)];
         Push(p, q, first);
-        grid.place(pIndex, p.X, p.Y, p.Siz);
-        grid.place(next, q.X, q.Y, q.Siz);
+        grid.place(next, q.X, q.Y, q.Siz, q.ID);
         after = next;
     }
 }
@@ -177,7 +175,7 @@ void UpdateVerlets(World<S>& w) {
     const bool useGrid = !w.allPairsContacts;
     int index = 0;
     if (useGrid) {
-        for (const auto& p : w.VerletList) grid.place(index++, p.X, p.Y, p.Siz);
+        for (const auto& p : w.VerletList) grid.place(index++, p.X, p.Y, p.Siz, p.ID);
     }
 
     index = 0;
@@ -185,14 +183,13 @@ void UpdateVerlets(World<S>& w) {
         if (p.active == 1) {
             Integrate<S>(p);
             if (useGrid) {
-                grid.place(index, p.X, p.Y, p.Siz);
                 CollidePointNearby(w, grid, w.nearPoints, index);
             } else {
                 CollidePoint(w, p);
             }
             Lift(p);
             StopAtEdges(p);
-            if (useGrid) grid.place(index, p.X, p.Y, p.Siz);
+            if (useGrid) grid.place(index, p.X, p.Y, p.Siz, p.ID);
             DrawPoint(gfx, p);
         }
         if (p.active != 0) Pick(w, p);
