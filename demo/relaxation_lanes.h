@@ -23,23 +23,54 @@ namespace demo {
 template <int N>
 struct Lanes {
     typedef double D __attribute__((vector_size(N * 8)));
-    typedef float F __attribute__((vector_size(N * 4)));
     typedef std::int64_t M __attribute__((vector_size(N * 8)));  // all ones where true
 };
 
-// The square roots need the instructions of their width; in place, since a
-// vector passed by value to a function built for another width would change
-// the calling convention.
-inline void SqrtInPlace(Lanes<2>::D& v) { v = _mm_sqrt_pd(v); }
-[[gnu::target("avx2")]] inline void SqrtInPlace(Lanes<4>::D& v) { v = _mm256_sqrt_pd(v); }
-[[gnu::target("avx512f")]] inline void SqrtInPlace(Lanes<8>::D& v) { v = _mm512_mask_sqrt_pd(v, 0xFF, v); }
+// What a width does beyond plain arithmetic, in its own instructions: the
+// square root, the round trip through float and the comparison that finds
+// the sticks too short to measure. In place, since a vector passed by value
+// to a function built for another width would change the calling
+// convention; and not by the vector operators, which g++ lowers for the
+// common instruction set before they reach the width's code.
+struct Sse2Lanes {
+    static constexpr std::size_t Count = 2;
+    using D = Lanes<Count>::D;
+    using M = Lanes<Count>::M;
+    static void sqrt(D& v) { v = _mm_sqrt_pd(v); }
+    static void roundToFloat(D& v) { v = _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+    static void zeroOrNaN(const D& v, M& m) {
+        m = M(_mm_or_pd(_mm_cmpeq_pd(v, _mm_setzero_pd()), _mm_cmpunord_pd(v, v)));
+    }
+};
 
-// In place too, for the same reason.
-template <int N>
-[[gnu::always_inline]] inline void RoundToFloat(typename Lanes<N>::D& v) {
-    v = __builtin_convertvector(__builtin_convertvector(v, typename Lanes<N>::F),
-                                typename Lanes<N>::D);
-}
+struct Avx2Lanes {
+    static constexpr std::size_t Count = 4;
+    using D = Lanes<Count>::D;
+    using M = Lanes<Count>::M;
+    [[gnu::target("avx2")]] static void sqrt(D& v) { v = _mm256_sqrt_pd(v); }
+    [[gnu::target("avx2")]] static void roundToFloat(D& v) { v = _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
+    [[gnu::target("avx2")]] static void zeroOrNaN(const D& v, M& m) {
+        m = M(_mm256_or_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                           _mm256_cmp_pd(v, v, _CMP_UNORD_Q)));
+    }
+};
+
+struct Avx512Lanes {
+    static constexpr std::size_t Count = 8;
+    using D = Lanes<Count>::D;
+    using M = Lanes<Count>::M;
+    [[gnu::target("avx512f")]] static void sqrt(D& v) { v = _mm512_mask_sqrt_pd(v, 0xFF, v); }
+    // The masked forms name every lane's source: the plain ones trip g++'s
+    // uninitialised-value warning inside its own header.
+    [[gnu::target("avx512f")]] static void roundToFloat(D& v) {
+        v = _mm512_mask_cvtps_pd(v, 0xFF, _mm512_mask_cvtpd_ps(_mm256_setzero_ps(), 0xFF, v));
+    }
+    [[gnu::target("avx512f")]] static void zeroOrNaN(const D& v, M& m) {
+        const __mmask8 k = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_EQ_OQ) |
+                           _mm512_cmp_pd_mask(v, v, _CMP_UNORD_Q);
+        m = M(_mm512_maskz_mov_epi64(k, _mm512_set1_epi64(-1)));
+    }
+};
 
 // A batch's points lane by lane, point after point: plain memory, read and
 // written a whole vector at a time.
@@ -49,30 +80,34 @@ struct LaneScratch {
 };
 
 template <class V, class T>
-[[gnu::always_inline]] inline void LoadLanes(V& v, const std::vector<T>& from, std::size_t at) {
-    std::memcpy(&v, &from[at * (sizeof(V) / sizeof(T))], sizeof v);
+[[gnu::always_inline]] inline void LoadLanes(V& v, const T* from, std::size_t at) {
+    std::memcpy(&v, from + at * (sizeof(V) / sizeof(T)), sizeof v);
 }
 template <class V, class T>
-[[gnu::always_inline]] inline void StoreLanes(std::vector<T>& to, std::size_t at, const V& v) {
-    std::memcpy(&to[at * (sizeof(V) / sizeof(T))], &v, sizeof v);
+[[gnu::always_inline]] inline void StoreLanes(T* to, std::size_t at, const V& v) {
+    std::memcpy(to + at * (sizeof(V) / sizeof(T)), &v, sizeof v);
 }
 
 // All passes of one batch: load the groups' points into lanes, relax, store
 // the points that may move.
-template <class S, int N>
+template <class S, class L>
 [[gnu::always_inline]] inline void RelaxBatch(const StickBatch<typename S::Real>& b, std::size_t batch,
                                               LaneScratch& lanes, std::vector<StickLine>& lines,
                                               std::size_t stickCount) {
     using Real = typename S::Real;
-    using D = typename Lanes<N>::D;
-    using M = typename Lanes<N>::M;
+    using D = typename L::D;
+    using M = typename L::M;
+    constexpr std::size_t N = L::Count;
     const std::size_t points = std::size_t(b.points);
     Verlet<Real>* const* pointAt = &b.pointAt[batch * points * N];
+    double* x = lanes.x.data();
+    double* y = lanes.y.data();
+    std::int64_t* moves = lanes.moves.data();
     for (std::size_t i = 0; i < points * N; ++i) {
         const Verlet<Real>& p = *pointAt[i];
-        lanes.x[i] = double(p.X);
-        lanes.y[i] = double(p.Y);
-        lanes.moves[i] = p.active == 1 ? -1 : 0;
+        x[i] = double(p.X);
+        y[i] = double(p.Y);
+        moves[i] = p.active == 1 ? -1 : 0;
     }
     // coord - step or coord + step (step divided first in a softened pass),
     // stored as Real where the point may move. Subtracting is not adding the
@@ -80,8 +115,8 @@ template <class S, int N>
     auto moveBy = [](D& coord, bool subtract, const D& step, const M& mask, bool softened) {
         const D share = softened ? step / S::softening : step;
         D moved = subtract ? coord - share : coord + share;
-        if constexpr (std::is_same_v<Real, float>) RoundToFloat<N>(moved);
-        coord = mask ? moved : coord;
+        if constexpr (std::is_same_v<Real, float>) L::roundToFloat(moved);
+        coord = D((M(moved) & mask) | (M(coord) & ~mask));
     };
     const std::size_t sticks = b.ends.size();
     const double* stickAt = &b.stickAt[batch * sticks * StickValues * N];
@@ -91,83 +126,83 @@ template <class S, int N>
         const bool softened = pass <= S::softenedPasses;
         for (std::size_t j = 0; j < sticks; ++j) {
             D length, w1, w2;
-            std::memcpy(&length, stickAt + (j * StickValues + RestLength) * N, sizeof(D));
-            std::memcpy(&w1, stickAt + (j * StickValues + FirstWeight) * N, sizeof(D));
-            std::memcpy(&w2, stickAt + (j * StickValues + SecondWeight) * N, sizeof(D));
+            LoadLanes(length, stickAt, j * StickValues + RestLength);
+            LoadLanes(w1, stickAt, j * StickValues + FirstWeight);
+            LoadLanes(w2, stickAt, j * StickValues + SecondWeight);
             const std::size_t a = std::size_t(b.ends[j][0]);
             const std::size_t c = std::size_t(b.ends[j][1]);
             D xa, ya, xc, yc;
             M ma, mc;
-            LoadLanes(xa, lanes.x, a);
-            LoadLanes(ya, lanes.y, a);
-            LoadLanes(xc, lanes.x, c);
-            LoadLanes(yc, lanes.y, c);
-            LoadLanes(ma, lanes.moves, a);
-            LoadLanes(mc, lanes.moves, c);
+            LoadLanes(xa, x, a);
+            LoadLanes(ya, y, a);
+            LoadLanes(xc, x, c);
+            LoadLanes(yc, y, c);
+            LoadLanes(ma, moves, a);
+            LoadLanes(mc, moves, c);
             D dx = xa - xc;
             D dy = ya - yc;
-            RoundToFloat<N>(dx);
-            RoundToFloat<N>(dy);
+            L::roundToFloat(dx);
+            L::roundToFloat(dy);
             D d = dx * dx + dy * dy;
-            SqrtInPlace(d);
-            const M still = (d == 0) | (d != d);
-            const D k = still ? D{} : (d - length) / d;
+            L::sqrt(d);
+            M still;
+            L::zeroOrNaN(d, still);
+            const D k = D(M((d - length) / d) & ~still);
             dx *= 0.5;
             dy *= 0.5;
-            RoundToFloat<N>(dx);
-            RoundToFloat<N>(dy);
+            L::roundToFloat(dx);
+            L::roundToFloat(dy);
             moveBy(xa, true, k * dx * w2, ma, softened);
             moveBy(ya, true, k * dy * w2, ma, softened);
-            StoreLanes(lanes.x, a, xa);
-            StoreLanes(lanes.y, a, ya);
+            StoreLanes(x, a, xa);
+            StoreLanes(y, a, ya);
             // The second end reads its place after the first has moved, as
             // in RelaxStick: a stick may hold one point at both ends.
-            LoadLanes(xc, lanes.x, c);
-            LoadLanes(yc, lanes.y, c);
+            LoadLanes(xc, x, c);
+            LoadLanes(yc, y, c);
             moveBy(xc, false, k * dx * w1, mc, softened);
             moveBy(yc, false, k * dy * w1, mc, softened);
-            StoreLanes(lanes.x, c, xc);
-            StoreLanes(lanes.y, c, yc);
+            StoreLanes(x, c, xc);
+            StoreLanes(y, c, yc);
             if constexpr (S::drawSticks) {
                 StickLine* passLines = &lines[std::size_t(pass - 1) * stickCount];
                 for (std::size_t lane = 0; lane < used; ++lane) {
-                    passLines[firstStick[lane] + j] = {
-                        float(lanes.x[a * N + lane]), float(lanes.y[a * N + lane]),
-                        float(lanes.x[c * N + lane]), float(lanes.y[c * N + lane])};
+                    passLines[firstStick[lane] + j] = {float(x[a * N + lane]), float(y[a * N + lane]),
+                                                       float(x[c * N + lane]), float(y[c * N + lane])};
                 }
             }
         }
     }
     for (std::size_t i = 0; i < points; ++i) {
         for (std::size_t lane = 0; lane < used; ++lane) {
-            if (!lanes.moves[i * N + lane]) continue;
+            if (!moves[i * N + lane]) continue;
             Verlet<Real>& p = *pointAt[i * N + lane];
-            p.X = Real(lanes.x[i * N + lane]);
-            p.Y = Real(lanes.y[i * N + lane]);
+            p.X = Real(x[i * N + lane]);
+            p.Y = Real(y[i * N + lane]);
         }
     }
 }
 
-template <class S, int N>
+template <class S, class L>
 [[gnu::always_inline]] inline void RelaxBatches(World<S>& w) {
     LaneScratch lanes;
     for (const StickBatch<typename S::Real>& b : w.stickBatches.shapes) {
-        const std::size_t size = std::size_t(b.points) * N;
+        const std::size_t size = std::size_t(b.points) * L::Count;
         lanes.x.resize(size);
         lanes.y.resize(size);
         lanes.moves.resize(size);
         for (std::size_t batch = 0; batch < b.batches; ++batch) {
-            RelaxBatch<S, N>(b, batch, lanes, w.stickLines, w.ConstraintList.size());
+            RelaxBatch<S, L>(b, batch, lanes, w.stickLines, w.ConstraintList.size());
         }
     }
 }
 
 template <class S>
-[[gnu::target("avx512f")]] void RelaxBatchesAvx512(World<S>& w) { RelaxBatches<S, 8>(w); }
+[[gnu::target("avx512f")]] void RelaxBatchesAvx512(World<S>& w) { RelaxBatches<S, Avx512Lanes>(w); }
 template <class S>
-[[gnu::target("avx2")]] void RelaxBatchesAvx2(World<S>& w) { RelaxBatches<S, 4>(w); }
+[[gnu::target("avx2")]] void RelaxBatchesAvx2(World<S>& w) { RelaxBatches<S, Avx2Lanes>(w); }
 template <class S>
-void RelaxBatchesSse2(World<S>& w) { RelaxBatches<S, 2>(w); }
+void RelaxBatchesSse2(World<S>& w) { RelaxBatches<S, Sse2Lanes>(w); }
 
 // The passes of UpdateConstraints, group by group in lanes of the given width.
 template <class S>
