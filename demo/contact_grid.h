@@ -61,16 +61,19 @@ public:
         const double reachY = touch * 1.001 + std::abs(double(y)) * 1e-6 + 1.0;
         const std::int64_t x0 = cellOf(double(x) - reachX), x1 = cellOf(double(x) + reachX);
         const std::int64_t y0 = cellOf(double(y) - reachY), y1 = cellOf(double(y) + reachY);
+        // No point is filed twice, so there is room for all that pass.
+        if (near.size() < filed_.size()) near.resize(filed_.size());
+        int* const out = near.data();
         std::size_t n = 0;
         auto scan = [&](std::int64_t c) {
             const std::size_t count = counts_[std::size_t(c)];
-            if (near.size() < n + count) near.resize(2 * (n + count));
-            // About half the entries pass: writing every index and keeping
-            // only those that do spares a mispredicted branch each.
+            if (count == 0) return;
+            // Few entries pass: most are the stepped point's own body's.
             auto keep = [&](const Entry& q) {
-                near[n] = q.index;
-                n += std::size_t((std::abs(double(q.x) - double(x)) <= reachX) &
-                                 (std::abs(double(q.y) - double(y)) <= reachY) & (q.id != id));
+                if ((std::abs(double(q.x) - double(x)) <= reachX) &
+                    (std::abs(double(q.y) - double(y)) <= reachY) & (q.id != id)) {
+                    out[n++] = q.index;
+                }
             };
             const Entry* slots = cells_[std::size_t(c)].slots;
             for (std::size_t i = 0; i < std::min(count, Slots); ++i) keep(slots[i]);
