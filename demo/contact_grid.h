@@ -14,6 +14,8 @@
 // thrown far outside the window cost little, and are still found.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -39,7 +41,7 @@ public:
         Filed& filed = filed_[std::size_t(index)];
         const Entry e{x, y, index, id};
         if (cell == filed.cell) {
-            if (cell != Nowhere) entry(cell, filed.slot) = e;
+            if (cell != Nowhere) put(cell, filed.slot, e);
             return;
         }
         if (filed.cell != Nowhere) remove(filed);
@@ -67,18 +69,12 @@ public:
         std::size_t n = 0;
         auto scan = [&](std::int64_t c) {
             const std::size_t count = counts_[std::size_t(c)];
-            if (count == 0) return;
-            // Few entries pass: most are the stepped point's own body's.
-            auto keep = [&](const Entry& q) {
-                if ((std::abs(double(q.x) - double(x)) <= reachX) &
-                    (std::abs(double(q.y) - double(y)) <= reachY) & (q.id != id)) {
-                    out[n++] = q.index;
-                }
-            };
-            const Entry* slots = cells_[std::size_t(c)].slots;
-            for (std::size_t i = 0; i < std::min(count, Slots); ++i) keep(slots[i]);
-            if (count > Slots) {
-                for (const Entry& q : spilled_[std::size_t(c)]) keep(q);
+            for (std::size_t first = 0; first < count; first += Slots) {
+                const Block& b = block(c, first);
+                // Few entries pass: most are the stepped point's own body's.
+                unsigned pass = within(b, double(x), double(y), reachX, reachY, id);
+                if (count - first < Slots) pass &= (1u << (count - first)) - 1;
+                for (; pass != 0; pass &= pass - 1) out[n++] = b.index[__builtin_ctz(pass)];
             }
         };
         const std::int64_t cx0 = std::max(x0, col0_), cx1 = std::min(x1, col0_ + cols_ - 1);
@@ -98,11 +94,14 @@ private:
         Real x, y;
         int index, id;
     };
-    // Held in the cell itself, a cache line's worth for float points; the
-    // rest of a crowded cell's entries wait in its spill.
+    // Entries four at a time, each field in a row, so that one vector
+    // instruction tests four: a cache line for float points. A cell's first
+    // block is in the block of cells; a crowded cell's others wait in its
+    // spill.
     static constexpr std::size_t Slots = 4;
-    struct Cell {
-        Entry slots[Slots];
+    struct Block {
+        Real x[Slots], y[Slots];
+        int index[Slots], id[Slots];
     };
     // Where a point's entry is: its cell and the slot in it.
     static constexpr std::int64_t Nowhere = -1;
@@ -139,30 +138,77 @@ private:
         return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
     }
 
-    Entry& entry(std::int64_t c, std::size_t slot) {
-        return slot < Slots ? cells_[std::size_t(c)].slots[slot]
-                            : spilled_[std::size_t(c)][slot - Slots];
+    // Which of a block's four entries, as bits, lie within reach of (x, y)
+    // along both axes and belong to another body than `id`: the test a
+    // point at a time would make, four at a time in the instructions every
+    // x86-64 has.
+    static unsigned within(const Block& b, double x, double y, double reachX, double reachY, int id) {
+        __m128d qx[2], qy[2];
+        if constexpr (sizeof(Real) == sizeof(float)) {
+            const __m128 xs = _mm_loadu_ps(b.x), ys = _mm_loadu_ps(b.y);
+            qx[0] = _mm_cvtps_pd(xs);
+            qx[1] = _mm_cvtps_pd(_mm_movehl_ps(xs, xs));
+            qy[0] = _mm_cvtps_pd(ys);
+            qy[1] = _mm_cvtps_pd(_mm_movehl_ps(ys, ys));
+        } else {
+            qx[0] = _mm_loadu_pd(b.x);
+            qx[1] = _mm_loadu_pd(b.x + 2);
+            qy[0] = _mm_loadu_pd(b.y);
+            qy[1] = _mm_loadu_pd(b.y + 2);
+        }
+        const __m128d sign = _mm_set1_pd(-0.0);
+        unsigned bits = 0;
+        for (int half = 0; half < 2; ++half) {
+            const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(qx[half], _mm_set1_pd(x)));
+            const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(qy[half], _mm_set1_pd(y)));
+            const __m128d reached = _mm_and_pd(_mm_cmple_pd(dx, _mm_set1_pd(reachX)),
+                                               _mm_cmple_pd(dy, _mm_set1_pd(reachY)));
+            bits |= unsigned(_mm_movemask_pd(reached)) << (2 * half);
+        }
+        const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.id));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, _mm_set1_epi32(id))));
+        return bits & ~unsigned(same);
+    }
+
+    // The block holding a cell's slot.
+    Block& block(std::int64_t c, std::size_t slot) {
+        return slot < Slots ? cells_[std::size_t(c)] : spilled_[std::size_t(c)][slot / Slots - 1];
+    }
+    const Block& block(std::int64_t c, std::size_t slot) const {
+        return slot < Slots ? cells_[std::size_t(c)] : spilled_[std::size_t(c)][slot / Slots - 1];
+    }
+
+    Entry get(std::int64_t c, std::size_t slot) const {
+        const Block& b = block(c, slot);
+        const std::size_t i = slot % Slots;
+        return {b.x[i], b.y[i], b.index[i], b.id[i]};
+    }
+
+    void put(std::int64_t c, std::size_t slot, const Entry& e) {
+        Block& b = block(c, slot);
+        const std::size_t i = slot % Slots;
+        b.x[i] = e.x;
+        b.y[i] = e.y;
+        b.index[i] = e.index;
+        b.id[i] = e.id;
     }
 
     void add(const Entry& e, std::int64_t c) {
         const std::size_t slot = counts_[std::size_t(c)]++;
-        if (slot < Slots) {
-            cells_[std::size_t(c)].slots[slot] = e;
-        } else {
-            spilled_[std::size_t(c)].push_back(e);
-        }
+        if (slot >= Slots && slot % Slots == 0) spilled_[std::size_t(c)].emplace_back();
+        put(c, slot, e);
         filed_[std::size_t(e.index)] = {c, slot};
     }
 
     // The last entry of the cell takes the removed one's slot.
     void remove(Filed& filed) {
         const std::size_t last = --counts_[std::size_t(filed.cell)];
-        const Entry moved = entry(filed.cell, last);
-        if (last >= Slots) spilled_[std::size_t(filed.cell)].pop_back();
         if (last != filed.slot) {
-            entry(filed.cell, filed.slot) = moved;
+            const Entry moved = get(filed.cell, last);
+            put(filed.cell, filed.slot, moved);
             filed_[std::size_t(moved.index)].slot = filed.slot;
         }
+        if (last >= Slots && last % Slots == 0) spilled_[std::size_t(filed.cell)].pop_back();
         filed.cell = Nowhere;
     }
 
@@ -190,15 +236,13 @@ private:
 
         std::vector<Entry> entries;
         for (std::size_t c = 0; c < cells_.size(); ++c) {
-            const Entry* slots = cells_[c].slots;
-            entries.insert(entries.end(), slots, slots + std::min<std::size_t>(counts_[c], Slots));
-            entries.insert(entries.end(), spilled_[c].begin(), spilled_[c].end());
+            for (std::size_t slot = 0; slot < counts_[c]; ++slot) entries.push_back(get(std::int64_t(c), slot));
         }
         col0_ = col0;
         cols_ = cols;
         row0_ = row0;
         rows_ = rows;
-        cells_.assign(std::size_t(cols * rows + 1), Cell{});
+        cells_.assign(std::size_t(cols * rows + 1), Block{});
         counts_.assign(cells_.size(), 0);
         spilled_.assign(cells_.size(), {});
         for (const Entry& e : entries) add(e, cellIn(cellOf(double(e.x)), cellOf(double(e.y))));
@@ -206,9 +250,9 @@ private:
 
     // The block: columns from col0_, rows from row0_; one far cell after it.
     std::int64_t col0_ = 0, cols_ = 0, row0_ = 0, rows_ = 0;
-    std::vector<Cell> cells_;
+    std::vector<Block> cells_;                 // by cell: its first block
     std::vector<std::uint32_t> counts_;        // by cell: its points
-    std::vector<std::vector<Entry>> spilled_;  // by cell: the entries past its slots
+    std::vector<std::vector<Block>> spilled_;  // by cell: its further blocks
     std::vector<Filed> filed_;                 // by list index
     float maxRadius_ = 0;
 };
