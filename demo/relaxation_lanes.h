@@ -72,6 +72,12 @@ struct Avx512Lanes {
     }
 };
 
+// Registers a batch spans. A group's sticks wait on each other's moves,
+// through a square root and divisions each, so one register of groups would
+// keep the processor waiting; the registers of a batch are independent and
+// run side by side.
+constexpr std::size_t RegistersABatch = 4;
+
 // A batch's points lane by lane, point after point: plain memory, read and
 // written a whole vector at a time.
 struct LaneScratch {
@@ -97,7 +103,7 @@ template <class S, class L>
     using Real = typename S::Real;
     using D = typename L::D;
     using M = typename L::M;
-    constexpr std::size_t N = L::Count;
+    constexpr std::size_t N = RegistersABatch * L::Count;  // lanes
     const std::size_t points = std::size_t(b.points);
     Verlet<Real>* const* pointAt = &b.pointAt[batch * points * N];
     double* x = lanes.x.data();
@@ -125,45 +131,50 @@ template <class S, class L>
     for (int pass = 1; pass <= S::relaxPasses; ++pass) {
         const bool softened = pass <= S::softenedPasses;
         for (std::size_t j = 0; j < sticks; ++j) {
-            D length, w1, w2;
-            LoadLanes(length, stickAt, j * StickValues + RestLength);
-            LoadLanes(w1, stickAt, j * StickValues + FirstWeight);
-            LoadLanes(w2, stickAt, j * StickValues + SecondWeight);
             const std::size_t a = std::size_t(b.ends[j][0]);
             const std::size_t c = std::size_t(b.ends[j][1]);
-            D xa, ya, xc, yc;
-            M ma, mc;
-            LoadLanes(xa, x, a);
-            LoadLanes(ya, y, a);
-            LoadLanes(xc, x, c);
-            LoadLanes(yc, y, c);
-            LoadLanes(ma, moves, a);
-            LoadLanes(mc, moves, c);
-            D dx = xa - xc;
-            D dy = ya - yc;
-            L::roundToFloat(dx);
-            L::roundToFloat(dy);
-            D d = dx * dx + dy * dy;
-            L::sqrt(d);
-            M still;
-            L::zeroOrNaN(d, still);
-            const D k = D(M((d - length) / d) & ~still);
-            dx *= 0.5;
-            dy *= 0.5;
-            L::roundToFloat(dx);
-            L::roundToFloat(dy);
-            moveBy(xa, true, k * dx * w2, ma, softened);
-            moveBy(ya, true, k * dy * w2, ma, softened);
-            StoreLanes(x, a, xa);
-            StoreLanes(y, a, ya);
-            // The second end reads its place after the first has moved, as
-            // in RelaxStick: a stick may hold one point at both ends.
-            LoadLanes(xc, x, c);
-            LoadLanes(yc, y, c);
-            moveBy(xc, false, k * dx * w1, mc, softened);
-            moveBy(yc, false, k * dy * w1, mc, softened);
-            StoreLanes(x, c, xc);
-            StoreLanes(y, c, yc);
+            for (std::size_t r = 0; r < RegistersABatch; ++r) {
+                // Register r of point a, of stick value v.
+                const std::size_t ra = a * RegistersABatch + r, rc = c * RegistersABatch + r;
+                auto value = [&](StickValue v) { return (j * StickValues + v) * RegistersABatch + r; };
+                D length, w1, w2;
+                LoadLanes(length, stickAt, value(RestLength));
+                LoadLanes(w1, stickAt, value(FirstWeight));
+                LoadLanes(w2, stickAt, value(SecondWeight));
+                D xa, ya, xc, yc;
+                M ma, mc;
+                LoadLanes(xa, x, ra);
+                LoadLanes(ya, y, ra);
+                LoadLanes(xc, x, rc);
+                LoadLanes(yc, y, rc);
+                LoadLanes(ma, moves, ra);
+                LoadLanes(mc, moves, rc);
+                D dx = xa - xc;
+                D dy = ya - yc;
+                L::roundToFloat(dx);
+                L::roundToFloat(dy);
+                D d = dx * dx + dy * dy;
+                L::sqrt(d);
+                M still;
+                L::zeroOrNaN(d, still);
+                const D k = D(M((d - length) / d) & ~still);
+                dx *= 0.5;
+                dy *= 0.5;
+                L::roundToFloat(dx);
+                L::roundToFloat(dy);
+                moveBy(xa, true, k * dx * w2, ma, softened);
+                moveBy(ya, true, k * dy * w2, ma, softened);
+                StoreLanes(x, ra, xa);
+                StoreLanes(y, ra, ya);
+                // The second end reads its place after the first has moved,
+                // as in RelaxStick: a stick may hold one point at both ends.
+                LoadLanes(xc, x, rc);
+                LoadLanes(yc, y, rc);
+                moveBy(xc, false, k * dx * w1, mc, softened);
+                moveBy(yc, false, k * dy * w1, mc, softened);
+                StoreLanes(x, rc, xc);
+                StoreLanes(y, rc, yc);
+            }
             if constexpr (S::drawSticks) {
                 StickLine* passLines = &lines[std::size_t(pass - 1) * stickCount];
                 for (std::size_t lane = 0; lane < used; ++lane) {
@@ -187,7 +198,7 @@ template <class S, class L>
 [[gnu::always_inline]] inline void RelaxBatches(World<S>& w) {
     LaneScratch lanes;
     for (const StickBatch<typename S::Real>& b : w.stickBatches.shapes) {
-        const std::size_t size = std::size_t(b.points) * L::Count;
+        const std::size_t size = std::size_t(b.points) * RegistersABatch * L::Count;
         lanes.x.resize(size);
         lanes.y.resize(size);
         lanes.moves.resize(size);
@@ -208,7 +219,7 @@ void RelaxBatchesSse2(World<S>& w) { RelaxBatches<S, Sse2Lanes>(w); }
 template <class S>
 void RelaxInLanes(World<S>& w, LaneWidth width) {
     w.stickGroups.update(w.ConstraintList);
-    const std::size_t lanes = std::size_t(width);
+    const std::size_t lanes = RegistersABatch * std::size_t(width);
     if (w.stickBatches.sticks != w.ConstraintList.size() || w.stickBatches.lanes != lanes) {
         w.stickBatches.arrange(w.stickGroups, w.ConstraintList, w.stickWeights, lanes);
     }
