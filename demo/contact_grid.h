@@ -69,12 +69,13 @@ public:
         std::size_t n = 0;
         auto scan = [&](std::int64_t c) {
             const std::size_t count = counts_[std::size_t(c)];
-            for (std::size_t first = 0; first < count; first += Slots) {
+            for (std::size_t first = 0; first < count; first += Tested) {
                 const Block& b = block(c, first);
+                const std::size_t at = first % Slots;
                 // Few entries pass: most are the stepped point's own body's.
-                unsigned pass = within(b, double(x), double(y), reachX, reachY, id);
-                if (count - first < Slots) pass &= (1u << (count - first)) - 1;
-                for (; pass != 0; pass &= pass - 1) out[n++] = b.index[__builtin_ctz(pass)];
+                unsigned pass = within(b, at, double(x), double(y), reachX, reachY, id);
+                if (count - first < Tested) pass &= (1u << (count - first)) - 1;
+                for (; pass != 0; pass &= pass - 1) out[n++] = b.index[at + std::size_t(__builtin_ctz(pass))];
             }
         };
         const std::int64_t cx0 = std::max(x0, col0_), cx1 = std::min(x1, col0_ + cols_ - 1);
@@ -94,11 +95,12 @@ private:
         Real x, y;
         int index, id;
     };
-    // Entries four at a time, each field in a row, so that one vector
-    // instruction tests four: a cache line for float points. A cell's first
-    // block is in the block of cells; a crowded cell's others wait in its
-    // spill.
-    static constexpr std::size_t Slots = 4;
+    // Entries eight at a time, each field in a row, so that vector
+    // instructions test four at once: room in the cell itself for the points
+    // of a box of eight. A cell's first block is in the block of cells; a
+    // crowded cell's others wait in its spill.
+    static constexpr std::size_t Slots = 8;
+    static constexpr std::size_t Tested = 4;  // entries a test takes
     struct Block {
         Real x[Slots], y[Slots];
         int index[Slots], id[Slots];
@@ -138,23 +140,24 @@ private:
         return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
     }
 
-    // Which of a block's four entries, as bits, lie within reach of (x, y)
-    // along both axes and belong to another body than `id`: the test a
-    // point at a time would make, four at a time in the instructions every
-    // x86-64 has.
-    static unsigned within(const Block& b, double x, double y, double reachX, double reachY, int id) {
+    // Which of a block's four entries from `at`, as bits, lie within reach
+    // of (x, y) along both axes and belong to another body than `id`: the
+    // test a point at a time would make, four at a time in the instructions
+    // every x86-64 has.
+    static unsigned within(const Block& b, std::size_t at, double x, double y, double reachX,
+                           double reachY, int id) {
         __m128d qx[2], qy[2];
         if constexpr (sizeof(Real) == sizeof(float)) {
-            const __m128 xs = _mm_loadu_ps(b.x), ys = _mm_loadu_ps(b.y);
+            const __m128 xs = _mm_loadu_ps(b.x + at), ys = _mm_loadu_ps(b.y + at);
             qx[0] = _mm_cvtps_pd(xs);
             qx[1] = _mm_cvtps_pd(_mm_movehl_ps(xs, xs));
             qy[0] = _mm_cvtps_pd(ys);
             qy[1] = _mm_cvtps_pd(_mm_movehl_ps(ys, ys));
         } else {
-            qx[0] = _mm_loadu_pd(b.x);
-            qx[1] = _mm_loadu_pd(b.x + 2);
-            qy[0] = _mm_loadu_pd(b.y);
-            qy[1] = _mm_loadu_pd(b.y + 2);
+            qx[0] = _mm_loadu_pd(b.x + at);
+            qx[1] = _mm_loadu_pd(b.x + at + 2);
+            qy[0] = _mm_loadu_pd(b.y + at);
+            qy[1] = _mm_loadu_pd(b.y + at + 2);
         }
         const __m128d sign = _mm_set1_pd(-0.0);
         unsigned bits = 0;
@@ -165,7 +168,7 @@ private:
                                                _mm_cmple_pd(dy, _mm_set1_pd(reachY)));
             bits |= unsigned(_mm_movemask_pd(reached)) << (2 * half);
         }
-        const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.id));
+        const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.id + at));
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, _mm_set1_epi32(id))));
         return bits & ~unsigned(same);
     }
