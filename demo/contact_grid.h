@@ -6,12 +6,13 @@
 // |dy| of the pair. So a point farther than r along either axis can never be
 // pushed, and leaving it out changes no result.
 //
-// The cells are a dense block of columns and rows, column after column, each
-// cell holding its first few points' positions in place: a gather reads a
-// short run of memory a column. The block grows to take in the points as the
-// pile rises; a point beyond the most it may grow to is filed in one far
-// cell, which every gather that reaches past the block reads too. So points
-// thrown far outside the window cost little, and are still found.
+// The cells are a dense block of columns and rows, column after column: a
+// cell is its count and the first of its blocks of entries, which hold the
+// points' positions and come from a pool, so that memory grows with the
+// points and not with the ground they cover. The block grows to take in the
+// points as the pile rises; a point beyond the most it may grow to is filed
+// in one far cell, which every gather that reaches past the block reads too.
+// So points thrown far outside the window cost little, and are still found.
 #pragma once
 
 #include <emmintrin.h>
@@ -68,13 +69,15 @@ public:
         int* const out = near.data();
         std::size_t n = 0;
         auto scan = [&](std::int64_t c) {
-            const std::size_t count = counts_[std::size_t(c)];
-            for (std::size_t first = 0; first < count; first += Tested) {
-                const Block& b = block(c, first);
+            const Cell& cell = cells_[std::size_t(c)];
+            std::uint32_t in = cell.first;
+            for (std::size_t first = 0; first < cell.count; first += Tested) {
                 const std::size_t at = first % Slots;
+                if (first > 0 && at == 0) in = blocks_[in].next;
+                const Block& b = blocks_[in];
                 // Few entries pass: most are the stepped point's own body's.
                 unsigned pass = within(b, at, double(x), double(y), reachX, reachY, id);
-                if (count - first < Tested) pass &= (1u << (count - first)) - 1;
+                if (cell.count - first < Tested) pass &= (1u << (cell.count - first)) - 1;
                 for (; pass != 0; pass &= pass - 1) out[n++] = b.index[at + std::size_t(__builtin_ctz(pass))];
             }
         };
@@ -96,14 +99,18 @@ private:
         int index, id;
     };
     // Entries eight at a time, each field in a row, so that vector
-    // instructions test four at once: room in the cell itself for the points
-    // of a box of eight. A cell's first block is in the block of cells; a
-    // crowded cell's others wait in its spill.
+    // instructions test four at once: room in one block for the points of a
+    // box of eight. A crowded cell chains further blocks.
     static constexpr std::size_t Slots = 8;
     static constexpr std::size_t Tested = 4;  // entries a test takes
     struct Block {
         Real x[Slots], y[Slots];
         int index[Slots], id[Slots];
+        std::uint32_t next;  // the cell's next block, past the first Slots entries
+    };
+    struct Cell {
+        std::uint32_t count = 0;
+        std::uint32_t first = 0;  // its first block, while it holds any entry
     };
     // Where a point's entry is: its cell and the slot in it.
     static constexpr std::int64_t Nowhere = -1;
@@ -174,12 +181,13 @@ private:
     }
 
     // The block holding a cell's slot.
-    Block& block(std::int64_t c, std::size_t slot) {
-        return slot < Slots ? cells_[std::size_t(c)] : spilled_[std::size_t(c)][slot / Slots - 1];
+    std::uint32_t blockOf(std::int64_t c, std::size_t slot) const {
+        std::uint32_t b = cells_[std::size_t(c)].first;
+        for (std::size_t k = slot / Slots; k > 0; --k) b = blocks_[b].next;
+        return b;
     }
-    const Block& block(std::int64_t c, std::size_t slot) const {
-        return slot < Slots ? cells_[std::size_t(c)] : spilled_[std::size_t(c)][slot / Slots - 1];
-    }
+    Block& block(std::int64_t c, std::size_t slot) { return blocks_[blockOf(c, slot)]; }
+    const Block& block(std::int64_t c, std::size_t slot) const { return blocks_[blockOf(c, slot)]; }
 
     Entry get(std::int64_t c, std::size_t slot) const {
         const Block& b = block(c, slot);
@@ -197,21 +205,35 @@ private:
     }
 
     void add(const Entry& e, std::int64_t c) {
-        const std::size_t slot = counts_[std::size_t(c)]++;
-        if (slot >= Slots && slot % Slots == 0) spilled_[std::size_t(c)].emplace_back();
+        Cell& cell = cells_[std::size_t(c)];
+        const std::size_t slot = cell.count;
+        if (slot % Slots == 0) {
+            std::uint32_t b;
+            if (free_.empty()) {
+                b = std::uint32_t(blocks_.size());
+                blocks_.emplace_back();
+            } else {
+                b = free_.back();
+                free_.pop_back();
+            }
+            (slot == 0 ? cell.first : block(c, slot - 1).next) = b;
+        }
+        ++cell.count;
         put(c, slot, e);
         filed_[std::size_t(e.index)] = {c, slot};
     }
 
     // The last entry of the cell takes the removed one's slot.
     void remove(Filed& filed) {
-        const std::size_t last = --counts_[std::size_t(filed.cell)];
+        Cell& cell = cells_[std::size_t(filed.cell)];
+        const std::size_t last = cell.count - 1;
         if (last != filed.slot) {
             const Entry moved = get(filed.cell, last);
             put(filed.cell, filed.slot, moved);
             filed_[std::size_t(moved.index)].slot = filed.slot;
         }
-        if (last >= Slots && last % Slots == 0) spilled_[std::size_t(filed.cell)].pop_back();
+        if (last % Slots == 0) free_.push_back(blockOf(filed.cell, last));
+        --cell.count;
         filed.cell = Nowhere;
     }
 
@@ -239,23 +261,23 @@ private:
 
         std::vector<Entry> entries;
         for (std::size_t c = 0; c < cells_.size(); ++c) {
-            for (std::size_t slot = 0; slot < counts_[c]; ++slot) entries.push_back(get(std::int64_t(c), slot));
+            for (std::size_t slot = 0; slot < cells_[c].count; ++slot) entries.push_back(get(std::int64_t(c), slot));
         }
         col0_ = col0;
         cols_ = cols;
         row0_ = row0;
         rows_ = rows;
-        cells_.assign(std::size_t(cols * rows + 1), Block{});
-        counts_.assign(cells_.size(), 0);
-        spilled_.assign(cells_.size(), {});
+        cells_.assign(std::size_t(cols * rows + 1), Cell{});
+        blocks_.clear();
+        free_.clear();
         for (const Entry& e : entries) add(e, cellIn(cellOf(double(e.x)), cellOf(double(e.y))));
     }
 
     // The block: columns from col0_, rows from row0_; one far cell after it.
     std::int64_t col0_ = 0, cols_ = 0, row0_ = 0, rows_ = 0;
-    std::vector<Block> cells_;                 // by cell: its first block
-    std::vector<std::uint32_t> counts_;        // by cell: its points
-    std::vector<std::vector<Block>> spilled_;  // by cell: its further blocks
+    std::vector<Cell> cells_;
+    std::vector<Block> blocks_;          // the pool
+    std::vector<std::uint32_t> free_;    // blocks of the pool no cell holds
     std::vector<Filed> filed_;                 // by list index
     float maxRadius_ = 0;
 };
