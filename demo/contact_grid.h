@@ -68,6 +68,8 @@ public:
         if (near.size() < filed_.size()) near.resize(filed_.size());
         int* const out = near.data();
         std::size_t n = 0;
+        const Reach reach{_mm_set1_pd(double(x)), _mm_set1_pd(double(y)), _mm_set1_pd(reachX),
+                          _mm_set1_pd(reachY), _mm_set1_epi32(id)};
         auto scan = [&](std::int64_t c) {
             const Cell& cell = cells_[std::size_t(c)];
             std::uint32_t in = cell.first;
@@ -76,7 +78,7 @@ public:
                 if (first > 0 && at == 0) in = blocks_[in].next;
                 const Block& b = blocks_[in];
                 // Few entries pass: most are the stepped point's own body's.
-                unsigned pass = within(b, at, double(x), double(y), reachX, reachY, id);
+                unsigned pass = within(b, at, reach);
                 if (cell.count - first < Tested) pass &= (1u << (cell.count - first)) - 1;
                 for (; pass != 0; pass &= pass - 1) out[n++] = b.index[at + std::size_t(__builtin_ctz(pass))];
             }
@@ -119,27 +121,29 @@ private:
         std::size_t slot = 0;
     };
 
-    // A power of two, so x / CellSize is exact; a little more than the reach
-    // of a box's points, so a point looks in four to nine cells.
+    // A little more than the reach of a box's points, so a point looks in
+    // four to nine cells; a power of two, so v / CellSize is exact.
     static constexpr double CellSize = 64;
-    static constexpr std::int64_t CellLimit = std::int64_t(1) << 30;  // cells beyond share the last
+    static constexpr double CellLimit = 0x1p30;  // cells beyond share the last
     // The most cells the block grows to: room for a pile a few hundred
     // thousand pixels high over the window's width.
     static constexpr std::int64_t MostCells = std::int64_t(1) << 18;
 
-    // floor(v / CellSize), held within the limit.
+    // The column or row of v: about v / CellSize, held within the limit and
+    // cut to a whole number by truncating it shifted above zero. The sum may
+    // round up, but never past the sum of a greater v, and that is all a
+    // grid needs: a point between two others is filed between their cells.
     static std::int64_t cellOf(double v) {
-        const double c = v / CellSize;
-        if (!(c > -double(CellLimit))) return -CellLimit;
-        if (!(c < double(CellLimit))) return CellLimit;
-        const auto truncated = std::int64_t(c);
-        return double(truncated) > c ? truncated - 1 : truncated;
+        double c = v / CellSize;
+        c = c > -CellLimit ? c : -CellLimit;  // not-a-number too
+        c = c < CellLimit ? c : CellLimit;
+        return std::int64_t(c + 2 * CellLimit) - std::int64_t(2 * CellLimit);
     }
 
     std::int64_t farCell() const { return cols_ * rows_; }
 
     bool inBlock(std::int64_t cx, std::int64_t cy) const {
-        return cx >= col0_ && cx < col0_ + cols_ && cy >= row0_ && cy < row0_ + rows_;
+        return std::uint64_t(cx - col0_) < std::uint64_t(cols_) && std::uint64_t(cy - row0_) < std::uint64_t(rows_);
     }
 
     // The cell (cx, cy) in the block as it stands: the far cell outside it.
@@ -147,12 +151,16 @@ private:
         return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
     }
 
+    // A gather's centre, reach and body, in every lane.
+    struct Reach {
+        __m128d x, y, reachX, reachY;
+        __m128i id;
+    };
+
     // Which of a block's four entries from `at`, as bits, lie within reach
-    // of (x, y) along both axes and belong to another body than `id`: the
-    // test a point at a time would make, four at a time in the instructions
-    // every x86-64 has.
-    static unsigned within(const Block& b, std::size_t at, double x, double y, double reachX,
-                           double reachY, int id) {
+    // along both axes and belong to another body: the test a point at a time
+    // would make, four at a time in the instructions every x86-64 has.
+    static unsigned within(const Block& b, std::size_t at, const Reach& r) {
         __m128d qx[2], qy[2];
         if constexpr (sizeof(Real) == sizeof(float)) {
             const __m128 xs = _mm_loadu_ps(b.x + at), ys = _mm_loadu_ps(b.y + at);
@@ -169,14 +177,13 @@ private:
         const __m128d sign = _mm_set1_pd(-0.0);
         unsigned bits = 0;
         for (int half = 0; half < 2; ++half) {
-            const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(qx[half], _mm_set1_pd(x)));
-            const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(qy[half], _mm_set1_pd(y)));
-            const __m128d reached = _mm_and_pd(_mm_cmple_pd(dx, _mm_set1_pd(reachX)),
-                                               _mm_cmple_pd(dy, _mm_set1_pd(reachY)));
+            const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(qx[half], r.x));
+            const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(qy[half], r.y));
+            const __m128d reached = _mm_and_pd(_mm_cmple_pd(dx, r.reachX), _mm_cmple_pd(dy, r.reachY));
             bits |= unsigned(_mm_movemask_pd(reached)) << (2 * half);
         }
         const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.id + at));
-        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, _mm_set1_epi32(id))));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, r.id)));
         return bits & ~unsigned(same);
     }
 
@@ -240,7 +247,7 @@ private:
     // Grows the block, at least doubling it along the way it grows, to take
     // in cell (cx, cy), and files every point again; unless that would pass
     // the most cells the block may have.
-    void growTo(std::int64_t cx, std::int64_t cy) {
+    [[gnu::noinline, gnu::cold]] void growTo(std::int64_t cx, std::int64_t cy) {
         std::int64_t col0 = col0_, cols = cols_, row0 = row0_, rows = rows_;
         auto widen = [](std::int64_t& start, std::int64_t& size, std::int64_t at) {
             if (size == 0) {
