@@ -85,7 +85,8 @@ void CollidePoint(Lists<Real>& lists, Verlet<Real>& p) {
 // The same walk through the grid. Only the pairs that push change anything,
 // so it is enough to find, from p's present position, the first point in
 // list order after the last push that overlaps p; push it; and look again
-// from where p has moved to.
+// from where p has moved to. A pushed q is filed again at once; p only once
+// its step is done, since the gathers of its own walk leave out its body.
 template <class Real>
 void CollidePointNearby(Lists<Real>& lists, ContactGrid<Real>& grid, std::vector<int>& near,
                         int pIndex) {

@@ -2,7 +2,9 @@
 // stick moving its two ends along the line between them back towards its
 // rest length, the lighter end moving more. Gauss-Seidel: a stick reads the
 // positions the sticks before it left. Only X and Y change, so a correction
-// carries into the next motion.
+// carries into the next motion. Where the machine has vector registers the
+// passes run group of sticks by group, several at once (relaxation_lanes.h),
+// to the same bits; the passes over the list stay as the reference.
 #pragma once
 
 #include <cmath>

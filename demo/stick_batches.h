@@ -43,6 +43,7 @@ template <class Real>
 struct StickBatch {
     int points = 0;
     std::vector<std::array<int, 2>> ends;  // each stick's two points in the group
+    std::size_t laneCount = 0;             // groups a batch
     std::size_t batches = 0;
     std::size_t lastLanes = 0;             // groups in the last batch
     std::vector<Verlet<Real>*> pointAt;    // [batch][point][lane]
@@ -50,7 +51,6 @@ struct StickBatch {
     std::vector<std::size_t> firstStick;   // [batch][lane]: the group's first stick in the list
 
     std::size_t lanesIn(std::size_t batch) const { return batch + 1 < batches ? laneCount : lastLanes; }
-    std::size_t laneCount = 0;
 };
 
 template <class Real>
@@ -71,26 +71,24 @@ struct StickBatches {
             b.batches = (groupCount + laneCount - 1) / laneCount;
             b.lastLanes = groupCount - (b.batches - 1) * laneCount;
             for (std::size_t batch = 0; batch < b.batches; ++batch) {
-                const std::size_t g0 = batch * laneCount;
-                auto group = [&](std::size_t lane) { return g0 + lane < groupCount ? g0 + lane : groupCount; };
-                for (int point = 0; point < b.points; ++point) {
+                const std::size_t g0 = batch * laneCount;  // the group in lane 0
+                auto taken = [&](std::size_t lane) { return g0 + lane < groupCount; };
+                for (std::size_t point = 0; point < std::size_t(b.points); ++point) {
                     for (std::size_t lane = 0; lane < laneCount; ++lane) {
-                        const std::size_t g = group(lane);
-                        b.pointAt.push_back(g < groupCount ? shape.groupPoints[g * std::size_t(b.points) + std::size_t(point)]
-                                                           : &idle);
+                        b.pointAt.push_back(taken(lane) ? shape.groupPoints[(g0 + lane) * std::size_t(b.points) + point]
+                                                        : &idle);
                     }
                 }
                 for (std::size_t stick = 0; stick < b.ends.size(); ++stick) {
                     for (int value = 0; value < StickValues; ++value) {
                         for (std::size_t lane = 0; lane < laneCount; ++lane) {
-                            const std::size_t g = group(lane);
-                            b.stickAt.push_back(g < groupCount ? valueOf(list, weights, shape.firstSticks[g] + stick, value) : 0.0);
+                            b.stickAt.push_back(
+                                taken(lane) ? valueOf(list, weights, shape.firstSticks[g0 + lane] + stick, value) : 0.0);
                         }
                     }
                 }
                 for (std::size_t lane = 0; lane < laneCount; ++lane) {
-                    const std::size_t g = group(lane);
-                    b.firstStick.push_back(g < groupCount ? shape.firstSticks[g] : 0);
+                    b.firstStick.push_back(taken(lane) ? shape.firstSticks[g0 + lane] : 0);
                 }
             }
         }
