@@ -2,9 +2,10 @@
 // instead of by testing every point of the list.
 //
 // A pair is pushed only when the distance d between the points is below the
-// sum r of their radii, and d is never less than the float-rounded |dx| or
-// |dy| of the pair. So a point farther than r along either axis can never be
-// pushed, and leaving it out changes no result.
+// sum r of their radii, and d, taken from the pair's differences rounded to
+// float, is never less than the distance itself by more than a relative
+// 2^-24. So a point farther than a little more than r can never be pushed,
+// and leaving it out changes no result.
 //
 // The cells are a dense block of columns and rows, column after column: a
 // cell is its count and the first of its blocks of entries, which hold the
@@ -58,18 +59,18 @@ public:
     std::size_t gather(Real x, Real y, float radius, int id, std::vector<int>& near) const {
         if (!std::isfinite(x) || !std::isfinite(y)) return 0;
         // Rounding the pair's differences to float can bring a point nearer
-        // by a relative 2^-23 at most; the margin covers that many times over.
+        // by a relative 2^-24 at most, and the test below rounds in double;
+        // the margin covers both many times over.
         const double touch = double(radius) + double(maxRadius_);
-        const double reachX = touch * 1.001 + std::abs(double(x)) * 1e-6 + 1.0;
-        const double reachY = touch * 1.001 + std::abs(double(y)) * 1e-6 + 1.0;
-        const std::int64_t x0 = cellOf(double(x) - reachX), x1 = cellOf(double(x) + reachX);
-        const std::int64_t y0 = cellOf(double(y) - reachY), y1 = cellOf(double(y) + reachY);
+        const double reach = touch * 1.001 + (std::abs(double(x)) + std::abs(double(y))) * 1e-6 + 1.0;
+        const std::int64_t x0 = cellOf(double(x) - reach), x1 = cellOf(double(x) + reach);
+        const std::int64_t y0 = cellOf(double(y) - reach), y1 = cellOf(double(y) + reach);
         // No point is filed twice, so there is room for all that pass.
         if (near.size() < filed_.size()) near.resize(filed_.size());
         int* const out = near.data();
         std::size_t n = 0;
-        const Reach reach{_mm_set1_pd(double(x)), _mm_set1_pd(double(y)), _mm_set1_pd(reachX),
-                          _mm_set1_pd(reachY), _mm_set1_epi32(id)};
+        const Reach around{_mm_set1_pd(double(x)), _mm_set1_pd(double(y)), _mm_set1_pd(reach * reach),
+                           _mm_set1_epi32(id)};
         auto scan = [&](std::int64_t c) {
             const Cell& cell = cells_[std::size_t(c)];
             std::uint32_t in = cell.first;
@@ -78,7 +79,7 @@ public:
                 if (first > 0 && at == 0) in = blocks_[in].next;
                 const Block& b = blocks_[in];
                 // Few entries pass: most are the stepped point's own body's.
-                unsigned pass = within(b, at, reach);
+                unsigned pass = within(b, at, around);
                 if (cell.count - first < Tested) pass &= (1u << (cell.count - first)) - 1;
                 for (; pass != 0; pass &= pass - 1) out[n++] = b.index[at + std::size_t(__builtin_ctz(pass))];
             }
@@ -151,15 +152,15 @@ private:
         return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
     }
 
-    // A gather's centre, reach and body, in every lane.
+    // A gather's centre, squared reach and body, in every lane.
     struct Reach {
-        __m128d x, y, reachX, reachY;
+        __m128d x, y, reach2;
         __m128i id;
     };
 
     // Which of a block's four entries from `at`, as bits, lie within reach
-    // along both axes and belong to another body: the test a point at a time
-    // would make, four at a time in the instructions every x86-64 has.
+    // and belong to another body: the test a point at a time would make,
+    // four at a time in the instructions every x86-64 has.
     static unsigned within(const Block& b, std::size_t at, const Reach& r) {
         __m128d qx[2], qy[2];
         if constexpr (sizeof(Real) == sizeof(float)) {
@@ -174,13 +175,12 @@ private:
             qy[0] = _mm_loadu_pd(b.y + at);
             qy[1] = _mm_loadu_pd(b.y + at + 2);
         }
-        const __m128d sign = _mm_set1_pd(-0.0);
         unsigned bits = 0;
         for (int half = 0; half < 2; ++half) {
-            const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(qx[half], r.x));
-            const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(qy[half], r.y));
-            const __m128d reached = _mm_and_pd(_mm_cmple_pd(dx, r.reachX), _mm_cmple_pd(dy, r.reachY));
-            bits |= unsigned(_mm_movemask_pd(reached)) << (2 * half);
+            const __m128d dx = _mm_sub_pd(qx[half], r.x);
+            const __m128d dy = _mm_sub_pd(qy[half], r.y);
+            const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+            bits |= unsigned(_mm_movemask_pd(_mm_cmple_pd(d2, r.reach2))) << (2 * half);
         }
         const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.id + at));
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, r.id)));
