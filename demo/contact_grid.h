@@ -2,197 +2,290 @@
 // instead of by testing every point of the list.
 //
 // A pair is pushed only when the distance d between the points is below the
-// sum r of their radii, and d is never less than the float-rounded |dx| or
-// |dy| of the pair. So a point farther than r along either axis can never be
-// pushed, and leaving it out changes no result. The grid is a hash of cells,
-// so points thrown far outside the window cost no more than points inside.
+// sum r of their radii, and d, taken from the pair's differences rounded to
+// float, is never less than the distance itself by more than a relative
+// 2^-24. So a point farther than a little more than r can never be pushed,
+// and leaving it out changes no result.
+//
+// The cells are a dense block of columns and rows, column after column: a
+// cell is its count and the first of its blocks of entries, which hold the
+// points' positions and come from a pool, so that memory grows with the
+// points and not with the ground they cover. The block grows to take in the
+// points as the pile rises; a point beyond the most it may grow to is filed
+// in one far cell, which every gather that reaches past the block reads too.
+// So points thrown far outside the window cost little, and are still found.
 #pragma once
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace demo {
 
+template <class Real>
 class ContactGrid {
 public:
-    // Files the point with this list index at (x, y): in another cell if it
-    // has moved to one. A point that is not finite is filed nowhere: it can
-    // never be pushed, nor push another.
-    void place(int index, double x, double y, float radius) {
+    // Files the point with this list index, of body `id`, at (x, y): in
+    // another cell if it has moved to one. A point that is not finite is
+    // filed nowhere: it can never be pushed, nor push another.
+    void place(int index, Real x, Real y, float radius, int id) {
         if (radius > maxRadius_) maxRadius_ = radius;
         if (index >= int(filed_.size())) filed_.resize(std::size_t(index) + 1);
+        std::int64_t cell = Nowhere;
+        if (std::isfinite(x) && std::isfinite(y)) {
+            const std::int64_t cx = cellOf(double(x)), cy = cellOf(double(y));
+            if (!inBlock(cx, cy)) growTo(cx, cy);
+            cell = cellIn(cx, cy);
+        }
         Filed& filed = filed_[std::size_t(index)];
-        const std::uint64_t key = keyAt(x, y);
-        if (key == filed.key) {
-            if (key != Nowhere) cells_[filed.cell][filed.slot] = {x, y, index};
+        const Entry e{x, y, index, id};
+        if (cell == filed.cell) {
+            if (cell != Nowhere) put(cell, filed.slot, e);
             return;
         }
-        if (filed.key != Nowhere) remove(filed);
-        filed.key = key;
-        if (key != Nowhere) add(filed, {x, y, index});
+        if (filed.cell != Nowhere) remove(filed);
+        if (cell != Nowhere) add(e, cell);
     }
 
-    // Forgets the cells that points have passed through and left, once they
-    // are most of the table, so that the grid grows with the points alone.
-    void forgetEmptyCells() {
-        if (live_ < 2 * occupied_ + 1024) return;
-        std::vector<Entry> entries;
-        for (std::size_t c = 0; c < live_; ++c) {
-            entries.insert(entries.end(), cells_[c].begin(), cells_[c].end());
-        }
-        keys_.assign(keys_.size(), Nowhere);
-        live_ = 0;
-        occupied_ = 0;
-        for (const Entry& e : entries) add(filed_[std::size_t(e.index)], e);
-    }
-
-    // Gathers into `near` every point filed within reach of a circle of the
-    // given radius about (x, y): a superset, in no particular order, of the
-    // points such a circle could touch. Points must be placed again whenever
-    // they move.
-    void gather(double x, double y, float radius, std::vector<int>& near) const {
-        near.clear();
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
+    // Writes into the front of `near` the list index of every point of
+    // another body than `id` filed within reach of a circle of the given
+    // radius about (x, y): a superset, in no particular order, of the points
+    // of other bodies such a circle could touch; and returns how many it
+    // wrote. `near` only ever grows. Points must be placed again whenever
+    // they move, except the points of body `id` while it gathers.
+    std::size_t gather(Real x, Real y, float radius, int id, std::vector<int>& near) const {
+        if (!std::isfinite(x) || !std::isfinite(y)) return 0;
         // Rounding the pair's differences to float can bring a point nearer
-        // by a relative 2^-23 at most; the margin covers that many times over.
+        // by a relative 2^-24 at most, and the test below rounds in double;
+        // the margin covers both many times over.
         const double touch = double(radius) + double(maxRadius_);
-        const double reachX = touch * 1.001 + std::abs(x) * 1e-6 + 1.0;
-        const double reachY = touch * 1.001 + std::abs(y) * 1e-6 + 1.0;
-        const std::int64_t x0 = cellOf(x - reachX), x1 = cellOf(x + reachX);
-        const std::int64_t y0 = cellOf(y - reachY), y1 = cellOf(y + reachY);
-        for (std::int64_t cx = x0; cx <= x1; ++cx) {
-            for (std::int64_t cy = y0; cy <= y1; ++cy) {
-                const std::size_t c = find(pack(cx, cy));
-                if (c == NoCell) continue;
-                // About half the entries pass: writing every index and
-                // keeping only those that do spares a mispredicted branch each.
-                const std::vector<Entry>& entries = cells_[c];
-                std::size_t n = near.size();
-                near.resize(n + entries.size());
-                for (const Entry& q : entries) {
-                    near[n] = q.index;
-                    const bool within = (std::abs(q.x - x) <= reachX) & (std::abs(q.y - y) <= reachY);
-                    n += std::size_t(within);
-                }
-                near.resize(n);
+        const double reach = touch * 1.001 + (std::abs(double(x)) + std::abs(double(y))) * 1e-6 + 1.0;
+        const std::int64_t x0 = cellOf(double(x) - reach), x1 = cellOf(double(x) + reach);
+        const std::int64_t y0 = cellOf(double(y) - reach), y1 = cellOf(double(y) + reach);
+        // No point is filed twice, so there is room for all that pass.
+        if (near.size() < filed_.size()) near.resize(filed_.size());
+        int* const out = near.data();
+        std::size_t n = 0;
+        const Reach around{_mm_set1_pd(double(x)), _mm_set1_pd(double(y)), _mm_set1_pd(reach * reach),
+                           _mm_set1_epi32(id)};
+        auto scan = [&](std::int64_t c) {
+            const Cell& cell = cells_[std::size_t(c)];
+            std::uint32_t in = cell.first;
+            for (std::size_t first = 0; first < cell.count; first += Tested) {
+                const std::size_t at = first % Slots;
+                if (first > 0 && at == 0) in = blocks_[in].next;
+                const Block& b = blocks_[in];
+                // Few entries pass: most are the stepped point's own body's.
+                unsigned pass = within(b, at, around);
+                if (cell.count - first < Tested) pass &= (1u << (cell.count - first)) - 1;
+                for (; pass != 0; pass &= pass - 1) out[n++] = b.index[at + std::size_t(__builtin_ctz(pass))];
             }
+        };
+        const std::int64_t cx0 = std::max(x0, col0_), cx1 = std::min(x1, col0_ + cols_ - 1);
+        const std::int64_t cy0 = std::max(y0, row0_), cy1 = std::min(y1, row0_ + rows_ - 1);
+        for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+            const std::int64_t column = (cx - col0_) * rows_ - row0_;
+            for (std::int64_t cy = cy0; cy <= cy1; ++cy) scan(column + cy);
         }
+        const bool withinBlock = x0 >= col0_ && x1 < col0_ + cols_ && y0 >= row0_ && y1 < row0_ + rows_;
+        if (!withinBlock) scan(farCell());
+        return n;
     }
 
 private:
-    // A point as filed: where it was placed, kept beside its neighbours in
-    // its cell so that gathering reads one run of memory a cell.
+    // A point as filed: where it was placed, which point and which body.
     struct Entry {
-        double x, y;
-        int index;
+        Real x, y;
+        int index, id;
     };
-    // Where a point's entry is: its cell's key, the cell and the slot in it.
+    // Entries eight at a time, each field in a row, so that vector
+    // instructions test four at once: room in one block for the points of a
+    // box of eight. A crowded cell chains further blocks.
+    static constexpr std::size_t Slots = 8;
+    static constexpr std::size_t Tested = 4;  // entries a test takes
+    struct Block {
+        Real x[Slots], y[Slots];
+        int index[Slots], id[Slots];
+        std::uint32_t next;  // the cell's next block, past the first Slots entries
+    };
+    struct Cell {
+        std::uint32_t count = 0;
+        std::uint32_t first = 0;  // its first block, while it holds any entry
+    };
+    // Where a point's entry is: its cell and the slot in it.
+    static constexpr std::int64_t Nowhere = -1;
     struct Filed {
-        std::uint64_t key = Nowhere;
-        std::size_t cell = 0;
+        std::int64_t cell = Nowhere;
         std::size_t slot = 0;
     };
 
-    // A power of two, so x / CellSize is exact; a little more than the reach
-    // of a box's points, so a point looks in four to nine cells.
+    // A little more than the reach of a box's points, so a point looks in
+    // four to nine cells; a power of two, so v / CellSize is exact.
     static constexpr double CellSize = 64;
-    static constexpr std::int64_t CellLimit = std::int64_t(1) << 30;  // cells beyond share the last
-    static constexpr std::uint64_t Nowhere = ~std::uint64_t(0);
-    static constexpr std::size_t NoCell = ~std::size_t(0);
+    static constexpr double CellLimit = 0x1p30;  // cells beyond share the last
+    // The most cells the block grows to: room for a pile a few hundred
+    // thousand pixels high over the window's width.
+    static constexpr std::int64_t MostCells = std::int64_t(1) << 18;
 
+    // The column or row of v: about v / CellSize, held within the limit and
+    // cut to a whole number by truncating it shifted above zero. The sum may
+    // round up, but never past the sum of a greater v, and that is all a
+    // grid needs: a point between two others is filed between their cells.
     static std::int64_t cellOf(double v) {
-        const double c = std::floor(v / CellSize);
-        if (!(c > -double(CellLimit))) return -CellLimit;
-        if (!(c < double(CellLimit))) return CellLimit;
-        return std::int64_t(c);
+        double c = v / CellSize;
+        c = c > -CellLimit ? c : -CellLimit;  // not-a-number too
+        c = c < CellLimit ? c : CellLimit;
+        return std::int64_t(c + 2 * CellLimit) - std::int64_t(2 * CellLimit);
     }
 
-    static std::uint64_t pack(std::int64_t cx, std::int64_t cy) {
-        return (std::uint64_t(cx + CellLimit) << 32) | std::uint64_t(cy + CellLimit);
+    std::int64_t farCell() const { return cols_ * rows_; }
+
+    bool inBlock(std::int64_t cx, std::int64_t cy) const {
+        return std::uint64_t(cx - col0_) < std::uint64_t(cols_) && std::uint64_t(cy - row0_) < std::uint64_t(rows_);
     }
 
-    static std::uint64_t keyAt(double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return Nowhere;
-        return pack(cellOf(x), cellOf(y));
+    // The cell (cx, cy) in the block as it stands: the far cell outside it.
+    std::int64_t cellIn(std::int64_t cx, std::int64_t cy) const {
+        return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
     }
 
-    void add(Filed& filed, const Entry& e) {
-        filed.cell = cell(filed.key);
-        std::vector<Entry>& to = cells_[filed.cell];
-        if (to.empty()) ++occupied_;
-        filed.slot = to.size();
-        to.push_back(e);
+    // A gather's centre, squared reach and body, in every lane.
+    struct Reach {
+        __m128d x, y, reach2;
+        __m128i id;
+    };
+
+    // Which of a block's four entries from `at`, as bits, lie within reach
+    // and belong to another body: the test a point at a time would make,
+    // four at a time in the instructions every x86-64 has.
+    static unsigned within(const Block& b, std::size_t at, const Reach& r) {
+        __m128d qx[2], qy[2];
+        if constexpr (sizeof(Real) == sizeof(float)) {
+            const __m128 xs = _mm_loadu_ps(b.x + at), ys = _mm_loadu_ps(b.y + at);
+            qx[0] = _mm_cvtps_pd(xs);
+            qx[1] = _mm_cvtps_pd(_mm_movehl_ps(xs, xs));
+            qy[0] = _mm_cvtps_pd(ys);
+            qy[1] = _mm_cvtps_pd(_mm_movehl_ps(ys, ys));
+        } else {
+            qx[0] = _mm_loadu_pd(b.x + at);
+            qx[1] = _mm_loadu_pd(b.x + at + 2);
+            qy[0] = _mm_loadu_pd(b.y + at);
+            qy[1] = _mm_loadu_pd(b.y + at + 2);
+        }
+        unsigned bits = 0;
+        for (int half = 0; half < 2; ++half) {
+            const __m128d dx = _mm_sub_pd(qx[half], r.x);
+            const __m128d dy = _mm_sub_pd(qy[half], r.y);
+            const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+            bits |= unsigned(_mm_movemask_pd(_mm_cmple_pd(d2, r.reach2))) << (2 * half);
+        }
+        const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.id + at));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, r.id)));
+        return bits & ~unsigned(same);
+    }
+
+    // The block holding a cell's slot.
+    std::uint32_t blockOf(std::int64_t c, std::size_t slot) const {
+        std::uint32_t b = cells_[std::size_t(c)].first;
+        for (std::size_t k = slot / Slots; k > 0; --k) b = blocks_[b].next;
+        return b;
+    }
+    Block& block(std::int64_t c, std::size_t slot) { return blocks_[blockOf(c, slot)]; }
+    const Block& block(std::int64_t c, std::size_t slot) const { return blocks_[blockOf(c, slot)]; }
+
+    Entry get(std::int64_t c, std::size_t slot) const {
+        const Block& b = block(c, slot);
+        const std::size_t i = slot % Slots;
+        return {b.x[i], b.y[i], b.index[i], b.id[i]};
+    }
+
+    void put(std::int64_t c, std::size_t slot, const Entry& e) {
+        Block& b = block(c, slot);
+        const std::size_t i = slot % Slots;
+        b.x[i] = e.x;
+        b.y[i] = e.y;
+        b.index[i] = e.index;
+        b.id[i] = e.id;
+    }
+
+    void add(const Entry& e, std::int64_t c) {
+        Cell& cell = cells_[std::size_t(c)];
+        const std::size_t slot = cell.count;
+        if (slot % Slots == 0) {
+            std::uint32_t b;
+            if (free_.empty()) {
+                b = std::uint32_t(blocks_.size());
+                blocks_.emplace_back();
+            } else {
+                b = free_.back();
+                free_.pop_back();
+            }
+            (slot == 0 ? cell.first : block(c, slot - 1).next) = b;
+        }
+        ++cell.count;
+        put(c, slot, e);
+        filed_[std::size_t(e.index)] = {c, slot};
     }
 
     // The last entry of the cell takes the removed one's slot.
-    void remove(const Filed& filed) {
-        std::vector<Entry>& from = cells_[filed.cell];
-        from[filed.slot] = from.back();
-        filed_[std::size_t(from[filed.slot].index)].slot = filed.slot;
-        from.pop_back();
-        if (from.empty()) --occupied_;
-    }
-
-    // --- An open-addressing hash from a cell's key to its place in cells_ --
-
-    static std::size_t hash(std::uint64_t key) {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return std::size_t(key);
-    }
-
-    std::size_t find(std::uint64_t key) const {
-        if (keys_.empty()) return NoCell;
-        const std::size_t mask = keys_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            if (keys_[i] == key) return slots_[i];
-            if (keys_[i] == Nowhere) return NoCell;
+    void remove(Filed& filed) {
+        Cell& cell = cells_[std::size_t(filed.cell)];
+        const std::size_t last = cell.count - 1;
+        if (last != filed.slot) {
+            const Entry moved = get(filed.cell, last);
+            put(filed.cell, filed.slot, moved);
+            filed_[std::size_t(moved.index)].slot = filed.slot;
         }
+        if (last % Slots == 0) free_.push_back(blockOf(filed.cell, last));
+        --cell.count;
+        filed.cell = Nowhere;
     }
 
-    // The key's cell, made empty if the key is new. The vectors of forgotten
-    // cells are used again.
-    std::size_t cell(std::uint64_t key) {
-        if ((live_ + 1) * 2 > keys_.size()) grow();
-        const std::size_t mask = keys_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            if (keys_[i] == key) return slots_[i];
-            if (keys_[i] == Nowhere) {
-                keys_[i] = key;
-                slots_[i] = live_;
-                if (live_ == cells_.size()) cells_.emplace_back();
-                cells_[live_].clear();
-                return live_++;
+    // Grows the block, at least doubling it along the way it grows, to take
+    // in cell (cx, cy), and files every point again; unless that would pass
+    // the most cells the block may have.
+    [[gnu::noinline, gnu::cold]] void growTo(std::int64_t cx, std::int64_t cy) {
+        std::int64_t col0 = col0_, cols = cols_, row0 = row0_, rows = rows_;
+        auto widen = [](std::int64_t& start, std::int64_t& size, std::int64_t at) {
+            if (size == 0) {
+                start = at;
+                size = 1;
             }
-        }
-    }
-
-    void grow() {
-        const std::vector<std::uint64_t> oldKeys = std::move(keys_);
-        const std::vector<std::size_t> oldSlots = std::move(slots_);
-        const std::size_t size = oldKeys.empty() ? 1024 : oldKeys.size() * 2;
-        keys_.assign(size, Nowhere);
-        slots_.assign(size, 0);
-        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-            if (oldKeys[i] == Nowhere) continue;
-            for (std::size_t j = hash(oldKeys[i]) & (size - 1);; j = (j + 1) & (size - 1)) {
-                if (keys_[j] == Nowhere) {
-                    keys_[j] = oldKeys[i];
-                    slots_[j] = oldSlots[i];
-                    break;
-                }
+            if (at < start) {
+                const std::int64_t end = start + size;
+                start = std::min(at, start - size);
+                size = end - start;
+            } else if (at >= start + size) {
+                size = std::max(at + 1 - start, 2 * size);
             }
+        };
+        widen(col0, cols, cx);
+        widen(row0, rows, cy);
+        if (cols > MostCells / rows) return;
+
+        std::vector<Entry> entries;
+        for (std::size_t c = 0; c < cells_.size(); ++c) {
+            for (std::size_t slot = 0; slot < cells_[c].count; ++slot) entries.push_back(get(std::int64_t(c), slot));
         }
+        col0_ = col0;
+        cols_ = cols;
+        row0_ = row0;
+        rows_ = rows;
+        cells_.assign(std::size_t(cols * rows + 1), Cell{});
+        blocks_.clear();
+        free_.clear();
+        for (const Entry& e : entries) add(e, cellIn(cellOf(double(e.x)), cellOf(double(e.y))));
     }
 
-    std::vector<std::uint64_t> keys_;  // Nowhere marks a free slot
-    std::vector<std::size_t> slots_;   // each key's cell in cells_
-    std::vector<std::vector<Entry>> cells_;  // the first live_ are in use
-    std::size_t live_ = 0;                   // cells in the table
-    std::size_t occupied_ = 0;               // of those, the ones holding points
-    std::vector<Filed> filed_;               // by list index
+    // The block: columns from col0_, rows from row0_; one far cell after it.
+    std::int64_t col0_ = 0, cols_ = 0, row0_ = 0, rows_ = 0;
+    std::vector<Cell> cells_;
+    std::vector<Block> blocks_;          // the pool
+    std::vector<std::uint32_t> free_;    // blocks of the pool no cell holds
+    std::vector<Filed> filed_;                 // by list index
     float maxRadius_ = 0;
 };
 

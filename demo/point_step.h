@@ -85,20 +85,21 @@ void CollidePoint(Lists<Real>& lists, Verlet<Real>& p) {
 // The same walk through the grid. Only the pairs that push change anything,
 // so it is enough to find, from p's present position, the first point in
 // list order after the last push that overlaps p; push it; and look again
-// from where p has moved to.
+// from where p has moved to. A pushed q is filed again at once; p only once
+// its step is done, since the gathers of its own walk leave out its body.
 template <class Real>
-void CollidePointNearby(Lists<Real>& lists, ContactGrid& grid, std::vector<int>& near,
+void CollidePointNearby(Lists<Real>& lists, ContactGrid<Real>& grid, std::vector<int>& near,
                         int pIndex) {
     std::deque<Verlet<Real>>& points = lists.VerletList;
     Verlet<Real>& p = points[std::size_t(pIndex)];
     for (int after = -1;;) {
-        grid.gather(double(p.X), double(p.Y), p.Siz, near);
+        const std::size_t nearCount = grid.gather(p.X, p.Y, p.Siz, p.ID, near);
         int next = std::numeric_limits<int>::max();
         Separation first{};
-        for (const int qIndex : near) {
+        for (std::size_t i = 0; i < nearCount; ++i) {
+            const int qIndex = near[i];
             if (qIndex <= after || qIndex >= next) continue;
             const Verlet<Real>& q = points[std::size_t(qIndex)];
-            if (q.ID == p.ID) continue;
             const Separation s = Measure(p, q);
             if (!s.overlaps()) continue;
             next = qIndex;
@@ -107,8 +108,7 @@ void CollidePointNearby(Lists<Real>& lists, ContactGrid& grid, std::vector<int>&
         if (next == std::numeric_limits<int>::max()) return;
         Verlet<Real>& q = points[std::size_t(next)];
         Push(p, q, first);
-        grid.place(pIndex, double(p.X), double(p.Y), p.Siz);
-        grid.place(next, double(q.X), double(q.Y), q.Siz);
+        grid.place(next, q.X, q.Y, q.Siz, q.ID);
         after = next;
     }
 }
@@ -172,12 +172,11 @@ void UpdateVerlets(World<S>& w) {
 
     // Everything since the last step (relaxation, segments, the pull, new
     // boxes) may have moved points to other cells.
-    ContactGrid& grid = w.contactGrid;
+    ContactGrid<typename S::Real>& grid = w.contactGrid;
     const bool useGrid = !w.allPairsContacts;
     int index = 0;
     if (useGrid) {
-        for (const auto& p : w.VerletList) grid.place(index++, double(p.X), double(p.Y), p.Siz);
-        grid.forgetEmptyCells();
+        for (const auto& p : w.VerletList) grid.place(index++, p.X, p.Y, p.Siz, p.ID);
     }
 
     index = 0;
@@ -185,14 +184,13 @@ void UpdateVerlets(World<S>& w) {
         if (p.active == 1) {
             Integrate<S>(p);
             if (useGrid) {
-                grid.place(index, double(p.X), double(p.Y), p.Siz);
                 CollidePointNearby(w, grid, w.nearPoints, index);
             } else {
                 CollidePoint(w, p);
             }
             Lift(p);
             StopAtEdges(p);
-            if (useGrid) grid.place(index, double(p.X), double(p.Y), p.Siz);
+            if (useGrid) grid.place(index, p.X, p.Y, p.Siz, p.ID);
             DrawPoint(gfx, p);
         }
         if (p.active != 0) Pick(w, p);

@@ -2,12 +2,15 @@
 // stick moving its two ends along the line between them back towards its
 // rest length, the lighter end moving more. Gauss-Seidel: a stick reads the
 // positions the sticks before it left. Only X and Y change, so a correction
-// carries into the next motion.
+// carries into the next motion. Where the machine has vector registers the
+// passes run group of sticks by group, several at once (relaxation_lanes.h),
+// to the same bits; the passes over the list stay as the reference.
 #pragma once
 
 #include <cmath>
 #include <vector>
 
+#include "demo/relaxation_lanes.h"
 #include "demo/world.h"
 
 namespace demo {
@@ -53,22 +56,32 @@ void RelaxStick(Constraint<Real>& stick, double softening) {
     RelaxStick(stick, WeightsOf(stick), softening);
 }
 
+// The reference: every pass over the whole list in list order.
+template <class S>
+void RelaxInListOrder(World<S>& w) {
+    for (int pass = 1; pass <= S::relaxPasses; ++pass) {
+        const double softening = pass <= S::softenedPasses ? S::softening : 1.0;
+        std::size_t i = 0;
+        for (Constraint<typename S::Real>& stick : w.ConstraintList) {
+            RelaxStick(stick, w.stickWeights[i++], softening);
+            if constexpr (S::drawSticks) {
+                w.gfx.drawLine(float(stick.v1->X), float(stick.v1->Y), float(stick.v2->X),
+                               float(stick.v2->Y));
+            }
+        }
+    }
+}
+
 template <class S>
 void UpdateConstraints(World<S>& w) {
     std::vector<StickWeights>& weights = w.stickWeights;
     for (std::size_t i = weights.size(); i < w.ConstraintList.size(); ++i) {
         weights.push_back(WeightsOf(w.ConstraintList[i]));
     }
-    for (int pass = 1; pass <= S::relaxPasses; ++pass) {
-        const double softening = pass <= S::softenedPasses ? S::softening : 1.0;
-        std::size_t i = 0;
-        for (Constraint<typename S::Real>& stick : w.ConstraintList) {
-            RelaxStick(stick, weights[i++], softening);
-            if constexpr (S::drawSticks) {
-                w.gfx.drawLine(float(stick.v1->X), float(stick.v1->Y), float(stick.v2->X),
-                               float(stick.v2->Y));
-            }
-        }
+    if (w.relaxLanes == LaneWidth::Scalar) {
+        RelaxInListOrder(w);
+    } else {
+        RelaxInLanes(w, w.relaxLanes);
     }
 }
 

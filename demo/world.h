@@ -9,15 +9,11 @@
 
 #include "demo/contact_grid.h"
 #include "demo/records.h"
+#include "demo/stick_batches.h"
+#include "demo/stick_groups.h"
 #include "platform/platform.h"
 
 namespace demo {
-
-// How a stick's correction is shared: each end moves in proportion to the
-// other end's mass.
-struct StickWeights {
-    float w1, w2;
-};
 
 template <class Settings>
 struct World : Lists<typename Settings::Real> {
@@ -49,10 +45,16 @@ struct World : Lists<typename Settings::Real> {
     // Each stick's shares of its corrections, worked out once: the masses
     // never change.
     std::vector<StickWeights> stickWeights;
+    // The relaxation by groups of sticks in vector lanes, as wide as this
+    // machine has, with what it keeps from call to call.
+    LaneWidth relaxLanes = FastestLaneWidth();
+    StickGroups<Real> stickGroups;
+    StickBatches<Real> stickBatches;
+    std::vector<StickLine> stickLines;  // a pass's lines after another's, drawn at the end
 
     // Where the points are, for the point step's contact walk; and whether
     // to walk every pair instead, which gives the same results, slowly.
-    ContactGrid contactGrid;
+    ContactGrid<Real> contactGrid;
     std::vector<int> nearPoints;  // the walk's candidates, kept to spare allocations
     bool allPairsContacts = false;
 };

@@ -6,6 +6,10 @@
 #
 # Build directory: $BENCH_BUILD, build-bench by default. Extra arguments go
 # to the benchmark program, e.g. --benchmark_min_time=1.
+#
+# BASE_BENCH=path/to/bench of an older build adds its simulated frames and
+# the ratios to this build's: the two programs take turns, program by
+# program, so that both meet the same load on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD:-build-bench}"
@@ -16,24 +20,43 @@ cmake --build "$build" -j"$(nproc)" --target bench jointsim >/dev/null
 
 csv="$build/bench.csv"
 log="$build/bench-console.txt"
-echo "Running the benchmarks (about four minutes); their own report goes to $log" >&2
-"$build/bench/bench" --benchmark_min_time=0.3 --benchmark_out="$csv" \
-  --benchmark_out_format=csv "$@" >"$log" 2>&1
+base="${BASE_BENCH:-}"
+echo "Running the benchmarks (about four minutes, twice that with BASE_BENCH); their own report goes to $log" >&2
+: >"$csv"
+: >"$log"
+[ -n "$base" ] && : >"$build/bench-base.csv"
+for program in jointsim jointsim-a jointsim-b jointsim-c; do
+  if [ -n "$base" ]; then
+    "$base" --benchmark_filter="^sim/$program/" --benchmark_min_time=0.3 --benchmark_out="$build/part.csv" \
+      --benchmark_out_format=csv "$@" >>"$log" 2>&1
+    cat "$build/part.csv" >>"$build/bench-base.csv"
+  fi
+  "$build/bench/bench" --benchmark_filter="^[a-z]+/$program/" --benchmark_min_time=0.3 \
+    --benchmark_out="$build/part.csv" --benchmark_out_format=csv "$@" >>"$log" 2>&1
+  cat "$build/part.csv" >>"$csv"
+done
+rm -f "$build/part.csv"
 
 # Rows look like: "sim/jointsim/1000/manual_time",54,4.47,4.47,ms,,,"label",,
-times="$(awk -F'"' '/^"/ {
+rows() {
+  awk -F'"' '/^"/ {
     split($2, name, "/"); split($3, f, ",")
     print name[1], name[2], name[3], f[3], f[5]
-  }' "$csv")"
+  }' "$1"
+}
+times="$(rows "$csv")"
+base_times="$([ -n "$base" ] && rows "$build/bench-base.csv" || true)"
 
-# ms of one measure, or "-" where it was not run.
+# ms of one measure, or "-" where it was not run; BASE=1 reads the older build's.
 ms() {
+  local from="$times"
+  [ "${BASE:-0}" = 1 ] && from="$base_times"
   awk -v m="$1" -v p="$2" -v b="$3" '
     $1 == m && $2 == p && $3 == b {
       v = $4; if ($5 == "us") v /= 1000; else if ($5 == "ns") v /= 1e6; else if ($5 == "s") v *= 1000
       printf "%.3f", v; found = 1
     }
-    END { if (!found) printf "-" }' <<<"$times"
+    END { if (!found) printf "-" }' <<<"$from"
 }
 
 echo "| program | boxes | sim | sim all-pairs | whole frame | point step | relaxation | segment pass |"
@@ -52,15 +75,34 @@ echo
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.1f", a / b }'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-") print "not measured"; else print (a + 0 < b ? "met" : "NOT met") }'; }
+atleast() { awk -v r="$1" -v t="$2" 'BEGIN { print (r == "-" ? "not measured" : r + 0 >= t ? "met" : "NOT met") }'; }
 grid1000="$(ms sim jointsim 1000)"
 pairs1000="$(ms allpairs jointsim 1000)"
 speedup="$(ratio "$pairs1000" "$grid1000")"
 sim2000="$(ms sim jointsim 2000)"
 frame1000="$(ms frame jointsim 1000)"
 echo "jointsim at 1000 boxes: all pairs / grid = $pairs1000 / $grid1000 = ${speedup}x" \
-     "(target at least 30x: $(awk -v r="$speedup" 'BEGIN { print (r == "-" ? "not measured" : r + 0 >= 30 ? "met" : "NOT met") }'))"
+     "(target at least 35x: $(atleast "$speedup" 35))"
 echo "jointsim simulation at 2000 boxes: $sim2000 ms (target under 5 ms: $(below "$sim2000" 5))"
 echo "jointsim whole frame at 1000 boxes: $frame1000 ms (target under 10 ms: $(below "$frame1000" 10))"
+if [ -n "$base" ]; then
+  echo
+  echo "Simulated frames against $base, taking turns program by program:"
+  echo
+  echo "| program | boxes | sim before | sim now | ratio | target |"
+  echo "|---|---:|---:|---:|---:|---|"
+  for program in jointsim jointsim-a jointsim-b jointsim-c; do
+    target=2; [ "$program" = jointsim-a ] || [ "$program" = jointsim-b ] && target=1.5
+    for boxes in 0 100 250 500 1000 2000; do
+      before="$(BASE=1 ms sim $program $boxes)"
+      now="$(ms sim $program $boxes)"
+      r="$(ratio "$before" "$now")"
+      verdict="-"
+      [ "$boxes" -ge 1000 ] && verdict="at least ${target}x: $(atleast "$r" "$target")"
+      echo "| $program | $boxes | $before | $now | ${r}x | $verdict |"
+    done
+  done
+fi
 renderer="$(awk -F'"' '/^"frame\// && $4 != "" { print $4; exit }' "$csv")"
 echo "Whole frame drawn with: ${renderer:-not measured} (SDL_RENDER_DRIVER ${SDL_RENDER_DRIVER:-unset})"
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
