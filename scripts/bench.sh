@@ -7,9 +7,9 @@
 # Build directory: $BENCH_BUILD, build-bench by default. Extra arguments go
 # to the benchmark program, e.g. --benchmark_min_time=1.
 #
-# BASE_BENCH=path/to/bench of an older build adds its simulated frames and
-# the ratios to this build's: the two programs take turns, program by
-# program, so that both meet the same load on a shared machine.
+# BASE_BENCH=path/to/bench of an older build adds its simulated and whole
+# frames and the ratios to this build's: the two programs take turns,
+# program by program, so that both meet the same load on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD:-build-bench}"
@@ -27,7 +27,7 @@ echo "Running the benchmarks (about four minutes, twice that with BASE_BENCH); t
 [ -n "$base" ] && : >"$build/bench-base.csv"
 for program in jointsim jointsim-a jointsim-b jointsim-c; do
   if [ -n "$base" ]; then
-    "$base" --benchmark_filter="^sim/$program/" --benchmark_min_time=0.3 --benchmark_out="$build/part.csv" \
+    "$base" --benchmark_filter="^(sim|frame)/$program/" --benchmark_min_time=0.3 --benchmark_out="$build/part.csv" \
       --benchmark_out_format=csv "$@" >>"$log" 2>&1
     cat "$build/part.csv" >>"$build/bench-base.csv"
   fi
@@ -87,21 +87,31 @@ echo "jointsim simulation at 2000 boxes: $sim2000 ms (target under 5 ms: $(below
 echo "jointsim whole frame at 1000 boxes: $frame1000 ms (target under 10 ms: $(below "$frame1000" 10))"
 if [ -n "$base" ]; then
   echo
-  echo "Simulated frames against $base, taking turns program by program:"
+  echo "Simulated and whole frames against $base, taking turns program by program:"
   echo
-  echo "| program | boxes | sim before | sim now | ratio | target |"
-  echo "|---|---:|---:|---:|---:|---|"
+  echo "| program | boxes | sim before | sim now | ratio | whole frame before | whole frame now | ratio |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
   for program in jointsim jointsim-a jointsim-b jointsim-c; do
-    target=2; [ "$program" = jointsim-a ] || [ "$program" = jointsim-b ] && target=1.5
     for boxes in 0 100 250 500 1000 2000; do
       before="$(BASE=1 ms sim $program $boxes)"
       now="$(ms sim $program $boxes)"
-      r="$(ratio "$before" "$now")"
-      verdict="-"
-      [ "$boxes" -ge 1000 ] && verdict="at least ${target}x: $(atleast "$r" "$target")"
-      echo "| $program | $boxes | $before | $now | ${r}x | $verdict |"
+      frameBefore="$(BASE=1 ms frame $program $boxes)"
+      frameNow="$(ms frame $program $boxes)"
+      echo "| $program | $boxes | $before | $now | $(ratio "$before" "$now")x" \
+           "| $frameBefore | $frameNow | $(ratio "$frameBefore" "$frameNow")x |"
     done
   done
+  echo
+  for program in jointsim jointsim-a jointsim-b jointsim-c; do
+    target=2; { [ "$program" = jointsim-a ] || [ "$program" = jointsim-b ]; } && target=1.5
+    for boxes in 1000 2000; do
+      r="$(ratio "$(BASE=1 ms sim $program $boxes)" "$(ms sim $program $boxes)")"
+      echo "$program simulation at $boxes boxes: ${r}x faster (target at least ${target}x: $(atleast "$r" "$target"))"
+    done
+  done
+  r="$(ratio "$(BASE=1 ms frame jointsim-a 500)" "$(ms frame jointsim-a 500)")"
+  echo "jointsim-a whole frame at 500 boxes: ${r}x faster (target at least 1.5x: $(atleast "$r" 1.5))," \
+       "$(ms frame jointsim-a 500) ms (target under 16.7 ms: $(below "$(ms frame jointsim-a 500)" 16.7))"
 fi
 renderer="$(awk -F'"' '/^"frame\// && $4 != "" { print $4; exit }' "$csv")"
 echo "Whole frame drawn with: ${renderer:-not measured} (SDL_RENDER_DRIVER ${SDL_RENDER_DRIVER:-unset})"
