@@ -78,13 +78,6 @@ struct Avx512Lanes {
 // run side by side.
 constexpr std::size_t RegistersABatch = 4;
 
-// A batch's points lane by lane, point after point: plain memory, read and
-// written a whole vector at a time.
-struct LaneScratch {
-    std::vector<double> x, y;
-    std::vector<std::int64_t> moves;  // all ones where the point may move
-};
-
 template <class V, class T>
 [[gnu::always_inline]] inline void LoadLanes(V& v, const T* from, std::size_t at) {
     std::memcpy(&v, from + at * (sizeof(V) / sizeof(T)), sizeof v);
@@ -196,7 +189,7 @@ template <class S, class L>
 
 template <class S, class L>
 [[gnu::always_inline]] inline void RelaxBatches(World<S>& w) {
-    LaneScratch lanes;
+    LaneScratch& lanes = w.laneScratch;
     for (const StickBatch<typename S::Real>& b : w.stickBatches.shapes) {
         const std::size_t size = std::size_t(b.points) * RegistersABatch * L::Count;
         lanes.x.resize(size);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -34,6 +35,13 @@ inline LaneWidth FastestLaneWidth() {
 // A stick line as a pass draws it, right after that stick's moves.
 struct StickLine {
     float x1, y1, x2, y2;
+};
+
+// A batch's points lane by lane, point after point: plain memory, read and
+// written a whole vector at a time.
+struct LaneScratch {
+    std::vector<double> x, y;
+    std::vector<std::int64_t> moves;  // all ones where the point may move
 };
 
 // What a lane reads of a stick: its rest length and its two weights.

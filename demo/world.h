@@ -51,6 +51,7 @@ struct World : Lists<typename Settings::Real> {
     StickGroups<Real> stickGroups;
     StickBatches<Real> stickBatches;
     std::vector<StickLine> stickLines;  // a pass's lines after another's, drawn at the end
+    LaneScratch laneScratch;            // kept, like the lines, to spare allocations each frame
 
     // Where the points are, for the point step's contact walk; and whether
     // to walk every pair instead, which gives the same results, slowly.
