@@ -28,6 +28,12 @@ constexpr int AllPairsMaxBoxes = 1000;
 // that follows each call costs more than the call: a count grown until the
 // calls alone add up to the minimum time would take minutes at few boxes.
 constexpr int StepSamples = 100;
+// Frames timed of the simulated and the whole frame, a fixed count too: the
+// large scenes never come to rest, so a frame's cost drifts as the pile
+// moves, and two builds compare fairly only over the same frames. (A count
+// grown until the minimum time is reached would take a faster build further
+// into the scene.) Each repetition goes on from where the last one left.
+constexpr int FramesTimed = 100;
 
 template <class Call>
 void TimeCall(benchmark::State& state, Call&& call) {
@@ -94,11 +100,13 @@ template <class S>
 void AddProgram() {
     using World = demo::World<S>;
     for (const int boxes : BoxCounts) {
-        Add("sim", S::name, boxes, [=](auto& state) { Simulation<S>(state, boxes); });
+        Add("sim", S::name, boxes, [=](auto& state) { Simulation<S>(state, boxes); })->Iterations(FramesTimed);
         if (std::is_same_v<S, demo::Jointsim> && boxes <= AllPairsMaxBoxes) {
-            Add("allpairs", S::name, boxes, [=](auto& state) { SimulationAllPairs<S>(state, boxes); });
+            Add("allpairs", S::name, boxes, [=](auto& state) {
+                SimulationAllPairs<S>(state, boxes);
+            })->Iterations(FramesTimed);
         }
-        Add("frame", S::name, boxes, [=](auto& state) { WholeFrame<S>(state, boxes); });
+        Add("frame", S::name, boxes, [=](auto& state) { WholeFrame<S>(state, boxes); })->Iterations(FramesTimed);
         Add("points", S::name, boxes, [=](auto& state) {
             StepAlone<S>(state, boxes, [](World& w) { demo::UpdateVerlets(w); });
         })->Iterations(StepSamples);

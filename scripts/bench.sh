@@ -10,6 +10,12 @@
 # BASE_BENCH=path/to/bench of an older build adds its simulated and whole
 # frames and the ratios to this build's: the two programs take turns,
 # program by program, so that both meet the same load on a shared machine.
+# Build it with this bench/ folder (copy it into the older commit's
+# worktree), so that both time the same frames of the same scenes.
+#
+# Every measure is the median of five repetitions, each going on with the
+# scene where the last left it: on a shared machine one run of a measure can
+# be a fifth slower than the next.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD:-build-bench}"
@@ -21,27 +27,28 @@ cmake --build "$build" -j"$(nproc)" --target bench jointsim >/dev/null
 csv="$build/bench.csv"
 log="$build/bench-console.txt"
 base="${BASE_BENCH:-}"
-echo "Running the benchmarks (about four minutes, twice that with BASE_BENCH); their own report goes to $log" >&2
+echo "Running the benchmarks (about five minutes, twice that with BASE_BENCH); their own report goes to $log" >&2
 : >"$csv"
 : >"$log"
 [ -n "$base" ] && : >"$build/bench-base.csv"
+repeated=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 for program in jointsim jointsim-a jointsim-b jointsim-c; do
   if [ -n "$base" ]; then
-    "$base" --benchmark_filter="^(sim|frame)/$program/" --benchmark_min_time=0.3 --benchmark_out="$build/part.csv" \
+    "$base" --benchmark_filter="^(sim|frame)/$program/" "${repeated[@]}" --benchmark_out="$build/part.csv" \
       --benchmark_out_format=csv "$@" >>"$log" 2>&1
     cat "$build/part.csv" >>"$build/bench-base.csv"
   fi
-  "$build/bench/bench" --benchmark_filter="^[a-z]+/$program/" --benchmark_min_time=0.3 \
+  "$build/bench/bench" --benchmark_filter="^[a-z]+/$program/" "${repeated[@]}" \
     --benchmark_out="$build/part.csv" --benchmark_out_format=csv "$@" >>"$log" 2>&1
   cat "$build/part.csv" >>"$csv"
 done
 rm -f "$build/part.csv"
 
-# Rows look like: "sim/jointsim/1000/manual_time",54,4.47,4.47,ms,,,"label",,
+# Rows look like: "sim/jointsim/1000/manual_time_median",3,4.47,4.47,ms,,,"label",,
 rows() {
   awk -F'"' '/^"/ {
     split($2, name, "/"); split($3, f, ",")
-    print name[1], name[2], name[3], f[3], f[5]
+    if ($2 ~ /_median$/) print name[1], name[2], name[3], f[3], f[5]
   }' "$1"
 }
 times="$(rows "$csv")"
