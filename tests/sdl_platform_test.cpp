@@ -374,6 +374,19 @@ TEST_F(SdlPlatformTest, PrimitivesAndTextKeepToOnePixelGrid) {
          "......\n......\n#####.\n......\n......\n"},
         {"a slanted line", [](Platform& gfx) { gfx.drawLine(0.7f, 0.2f, 5.3f, 3.9f); },
          "#.....\n.##...\n...##.\n.....#\n......\n"},
+        // Ends left of or above the window, as sticks of boxes falling in
+        // have: flooring, not truncation towards zero, puts them in pixel -1
+        // or beyond, which moves every pixel of a slanted line.
+        {"a line down the column left of the window", [](Platform& gfx) { gfx.drawLine(-0.5f, 0.5f, -0.5f, 3.5f); },
+         "......\n......\n......\n......\n......\n"},
+        {"a line along the row above the window", [](Platform& gfx) { gfx.drawLine(5.5f, -0.5f, 0.5f, -0.5f); },
+         "......\n......\n......\n......\n......\n"},
+        {"a slanted line in from the left", [](Platform& gfx) { gfx.drawLine(-0.5f, 3.5f, 5.5f, 0.5f); },
+         "....##\n..##..\n##....\n......\n......\n"},
+        {"a slanted line in from above", [](Platform& gfx) { gfx.drawLine(0.5f, -3.25f, 3.5f, 4.5f); },
+         "..#...\n..#...\n..#...\n...#..\n...#..\n"},
+        {"a slanted line out past the top left corner", [](Platform& gfx) { gfx.drawLine(5.5f, 2.5f, -3.25f, -0.5f); },
+         "#.....\n.###..\n....##\n......\n......\n"},
         {"an oval", [](Platform& gfx) { gfx.drawOval(0.6f, 0.4f, 4.0f, 4.0f); },
          "..#...\n.###..\n.####.\n.###..\n......\n"},
     };
