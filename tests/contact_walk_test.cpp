@@ -118,6 +118,12 @@ TYPED_TEST(ContactWalk, FarAndBrokenCoordinatesChangeNothing) {
     const Real far[] = {Real(-1e7), Real(3e38f), Real(-3e38f), Real(1e12),
                         std::numeric_limits<Real>::infinity(),
                         std::numeric_limits<Real>::quiet_NaN()};
+    // Two points 5 apart, near enough to be pushed, of bodies none of whose
+    // points is among those thrown out below, so that the push shows; and so
+    // far out that the block can never grow to take them in: only the far
+    // cell holds them.
+    const std::size_t count = grid.world.VerletList.size();
+    const std::size_t pair[] = {count - 34, count - 26};
     for (auto* twin : {&grid, &pairs}) {
         auto& points = twin->world.VerletList;
         for (std::size_t i = 0; i < std::size(far); ++i) {
@@ -125,12 +131,17 @@ TYPED_TEST(ContactWalk, FarAndBrokenCoordinatesChangeNothing) {
             p.Y = p.OY = far[i];
             if (i % 2 == 1) p.X = p.OX = far[i];
         }
-        // Two points of different bodies on the same far spot.
-        auto& a = points[points.size() - 2];
-        auto& b = points[points.size() - 7];
-        a.X = a.OX = b.X = b.OX = Real(-5e6);
-        a.Y = a.OY = b.Y = b.OY = Real(-5e6);
+        auto& a = points[pair[0]];
+        auto& b = points[pair[1]];
+        ASSERT_NE(a.ID, b.ID);
+        a.X = a.OX = Real(-5e6);
+        a.Y = a.OY = Real(-5e6);
+        b.X = b.OX = Real(-5e6 + 3);
+        b.Y = b.OY = Real(-5e6 + 4);
+        ASSERT_LT(5.0, double(a.Siz) + double(b.Siz));
     }
+    SCOPED_TRACE("points " + std::to_string(pair[0]) + " and " + std::to_string(pair[1]) +
+                 " are the pair 5 apart far out");
     for (int frame = 60; frame < 200; ++frame) {
         Script(grid.gfx, frame, 30);
         Script(pairs.gfx, frame, 30);
