@@ -16,12 +16,16 @@
 // So points thrown far outside the window cost little, and are still found.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "demo/lanes.h"
+
+#if JOINTSIM_X86_64
+#include <emmintrin.h>
+#endif
 
 namespace demo {
 
@@ -69,8 +73,7 @@ public:
         if (near.size() < filed_.size()) near.resize(filed_.size());
         int* const out = near.data();
         std::size_t n = 0;
-        const Reach around{_mm_set1_pd(double(x)), _mm_set1_pd(double(y)), _mm_set1_pd(reach * reach),
-                           _mm_set1_epi32(id)};
+        const Reach around(double(x), double(y), reach * reach, id);
         auto scan = [&](std::int64_t c) {
             const Cell& cell = cells_[std::size_t(c)];
             std::uint32_t in = cell.first;
@@ -152,15 +155,19 @@ private:
         return inBlock(cx, cy) ? (cx - col0_) * rows_ + (cy - row0_) : farCell();
     }
 
-    // A gather's centre, squared reach and body, in every lane.
+    // Which of a block's four entries from `at`, as bits, lie within reach of
+    // a gather's centre and belong to another body. On x86-64 four at a time
+    // in the instructions every x86-64 has; elsewhere one at a time, with the
+    // same arithmetic and so the same bits.
+#if JOINTSIM_X86_64
+    // The centre, squared reach and body in every lane.
     struct Reach {
         __m128d x, y, reach2;
         __m128i id;
+        Reach(double x0, double y0, double reach2Of, int idOf)
+            : x(_mm_set1_pd(x0)), y(_mm_set1_pd(y0)), reach2(_mm_set1_pd(reach2Of)), id(_mm_set1_epi32(idOf)) {}
     };
 
-    // Which of a block's four entries from `at`, as bits, lie within reach
-    // and belong to another body: the test a point at a time would make,
-    // four at a time in the instructions every x86-64 has.
     static unsigned within(const Block& b, std::size_t at, const Reach& r) {
         __m128d qx[2], qy[2];
         if constexpr (sizeof(Real) == sizeof(float)) {
@@ -186,6 +193,24 @@ private:
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, r.id)));
         return bits & ~unsigned(same);
     }
+#else
+    struct Reach {
+        double x, y, reach2;
+        int id;
+        Reach(double x0, double y0, double reach2Of, int idOf) : x(x0), y(y0), reach2(reach2Of), id(idOf) {}
+    };
+
+    static unsigned within(const Block& b, std::size_t at, const Reach& r) {
+        unsigned bits = 0;
+        for (std::size_t i = 0; i < Tested; ++i) {
+            const double dx = double(b.x[at + i]) - r.x;
+            const double dy = double(b.y[at + i]) - r.y;
+            const bool in = dx * dx + dy * dy <= r.reach2 && b.id[at + i] != r.id;
+            bits |= unsigned(in) << i;
+        }
+        return bits;
+    }
+#endif
 
     // The block holding a cell's slot.
     std::uint32_t blockOf(std::int64_t c, std::size_t slot) const {

@@ -7,70 +7,19 @@
 // each pass would have drawn them and drawn in list order at the end.
 #pragma once
 
-#include <immintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "demo/lanes.h"
+#include "demo/portable_lanes.h"
 #include "demo/stick_batches.h"
 #include "demo/world.h"
+#include "demo/x86_lanes.h"
 
 namespace demo {
-
-template <int N>
-struct Lanes {
-    typedef double D __attribute__((vector_size(N * 8)));
-    typedef std::int64_t M __attribute__((vector_size(N * 8)));  // all ones where true
-};
-
-// What a width does beyond plain arithmetic, in its own instructions: the
-// square root, the round trip through float and the comparison that finds
-// the sticks too short to measure. In place, since a vector passed by value
-// to a function built for another width would change the calling
-// convention; and not by the vector operators, which g++ lowers for the
-// common instruction set before they reach the width's code.
-struct Sse2Lanes {
-    static constexpr std::size_t Count = 2;
-    using D = Lanes<Count>::D;
-    using M = Lanes<Count>::M;
-    static void sqrt(D& v) { v = _mm_sqrt_pd(v); }
-    static void roundToFloat(D& v) { v = _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
-    static void zeroOrNaN(const D& v, M& m) {
-        m = M(_mm_or_pd(_mm_cmpeq_pd(v, _mm_setzero_pd()), _mm_cmpunord_pd(v, v)));
-    }
-};
-
-struct Avx2Lanes {
-    static constexpr std::size_t Count = 4;
-    using D = Lanes<Count>::D;
-    using M = Lanes<Count>::M;
-    [[gnu::target("avx2")]] static void sqrt(D& v) { v = _mm256_sqrt_pd(v); }
-    [[gnu::target("avx2")]] static void roundToFloat(D& v) { v = _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
-    [[gnu::target("avx2")]] static void zeroOrNaN(const D& v, M& m) {
-        m = M(_mm256_or_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_EQ_OQ),
-                           _mm256_cmp_pd(v, v, _CMP_UNORD_Q)));
-    }
-};
-
-struct Avx512Lanes {
-    static constexpr std::size_t Count = 8;
-    using D = Lanes<Count>::D;
-    using M = Lanes<Count>::M;
-    [[gnu::target("avx512f")]] static void sqrt(D& v) { v = _mm512_mask_sqrt_pd(v, 0xFF, v); }
-    // The masked forms name every lane's source: the plain ones trip g++'s
-    // uninitialised-value warning inside its own header.
-    [[gnu::target("avx512f")]] static void roundToFloat(D& v) {
-        v = _mm512_mask_cvtps_pd(v, 0xFF, _mm512_mask_cvtpd_ps(_mm256_setzero_ps(), 0xFF, v));
-    }
-    [[gnu::target("avx512f")]] static void zeroOrNaN(const D& v, M& m) {
-        const __mmask8 k = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_EQ_OQ) |
-                           _mm512_cmp_pd_mask(v, v, _CMP_UNORD_Q);
-        m = M(_mm512_maskz_mov_epi64(k, _mm512_set1_epi64(-1)));
-    }
-};
 
 // Registers a batch spans. A group's sticks wait on each other's moves,
 // through a square root and divisions each, so one register of groups would
@@ -201,26 +150,29 @@ template <class S, class L>
     }
 }
 
+#if JOINTSIM_X86_64
 template <class S>
 [[gnu::target("avx512f")]] void RelaxBatchesAvx512(World<S>& w) { RelaxBatches<S, Avx512Lanes>(w); }
 template <class S>
 [[gnu::target("avx2")]] void RelaxBatchesAvx2(World<S>& w) { RelaxBatches<S, Avx2Lanes>(w); }
-template <class S>
-void RelaxBatchesSse2(World<S>& w) { RelaxBatches<S, Sse2Lanes>(w); }
+#endif
 
 // The passes of UpdateConstraints, group by group in lanes of the given width.
 template <class S>
 void RelaxInLanes(World<S>& w, LaneWidth width) {
     w.stickGroups.update(w.ConstraintList);
-    const std::size_t lanes = RegistersABatch * std::size_t(width);
+    const std::size_t lanes = RegistersABatch * LaneCount(width);
     if (w.stickBatches.sticks != w.ConstraintList.size() || w.stickBatches.lanes != lanes) {
         w.stickBatches.arrange(w.stickGroups, w.ConstraintList, w.stickWeights, lanes);
     }
     if constexpr (S::drawSticks) w.stickLines.resize(std::size_t(S::relaxPasses) * w.ConstraintList.size());
     switch (width) {
+#if JOINTSIM_X86_64
         case LaneWidth::Avx512: RelaxBatchesAvx512(w); break;
         case LaneWidth::Avx2: RelaxBatchesAvx2(w); break;
-        default: RelaxBatchesSse2(w); break;
+        case LaneWidth::Sse2: RelaxBatches<S, Sse2Lanes>(w); break;
+#endif
+        default: RelaxBatches<S, PortableLanes>(w); break;
     }
     if constexpr (S::drawSticks) {
         for (const StickLine& l : w.stickLines) w.gfx.drawLine(l.x1, l.y1, l.x2, l.y2);

@@ -21,17 +21,6 @@ struct StickWeights {
     float w1, w2;
 };
 
-// Doubles a vector register holds; Scalar is the passes over the list in
-// list order, the reference the others reproduce.
-enum class LaneWidth { Scalar = 1, Sse2 = 2, Avx2 = 4, Avx512 = 8 };
-
-inline LaneWidth FastestLaneWidth() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return LaneWidth::Avx512;
-    if (__builtin_cpu_supports("avx2")) return LaneWidth::Avx2;
-    return LaneWidth::Sse2;
-}
-
 // A stick line as a pass draws it, right after that stick's moves.
 struct StickLine {
     float x1, y1, x2, y2;

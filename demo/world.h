@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/contact_grid.h"
+#include "demo/lanes.h"
 #include "demo/records.h"
 #include "demo/stick_batches.h"
 #include "demo/stick_groups.h"

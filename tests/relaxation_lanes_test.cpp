@@ -22,12 +22,15 @@ namespace {
 
 using demo::LaneWidth;
 
-std::vector<LaneWidth> WidthsHere() {
-    std::vector<LaneWidth> widths;
-    for (const LaneWidth w : {LaneWidth::Sse2, LaneWidth::Avx2, LaneWidth::Avx512}) {
-        if (int(w) <= int(demo::FastestLaneWidth())) widths.push_back(w);
+const char* NameOf(LaneWidth width) {
+    switch (width) {
+        case LaneWidth::Scalar: return "scalar";
+        case LaneWidth::Portable: return "portable lanes";
+        case LaneWidth::Sse2: return "SSE2 lanes";
+        case LaneWidth::Avx2: return "AVX2 lanes";
+        case LaneWidth::Avx512: return "AVX-512 lanes";
     }
-    return widths;
+    return "?";
 }
 
 template <class Real>
@@ -151,8 +154,8 @@ TYPED_TEST_SUITE(RelaxationLanes, Programs);
 
 TYPED_TEST(RelaxationLanes, EveryWidthGivesTheBitsAndLinesOfTheListOrder) {
     for (const bool broken : {false, true}) {
-        for (const LaneWidth width : WidthsHere()) {
-            SCOPED_TRACE(testing::Message() << int(width) << " lanes"
+        for (const LaneWidth width : demo::LaneWidthsHere()) {
+            SCOPED_TRACE(testing::Message() << NameOf(width)
                                             << (broken ? ", coordinates not finite" : ""));
             fake::RecordingPlatform lanesGfx, orderGfx;
             demo::World<TypeParam> lanes(lanesGfx), order(orderGfx);
@@ -173,8 +176,8 @@ TYPED_TEST(RelaxationLanes, EveryWidthGivesTheBitsAndLinesOfTheListOrder) {
 // Whole frames of the program, boxes dropping into the pile, the mouse
 // pulling and the arrow keys kicking: the two relaxations side by side.
 TYPED_TEST(RelaxationLanes, FramesComeOutTheSameAsWithTheListOrder) {
-    for (const LaneWidth width : WidthsHere()) {
-        SCOPED_TRACE(testing::Message() << int(width) << " lanes");
+    for (const LaneWidth width : demo::LaneWidthsHere()) {
+        SCOPED_TRACE(NameOf(width));
         fake::RecordingPlatform lanesGfx, orderGfx;
         lanesGfx.recording = orderGfx.recording = false;
         demo::World<TypeParam> lanes(lanesGfx), order(orderGfx);
