@@ -119,7 +119,11 @@ void BuildBodies(demo::World<S>& w, unsigned seed, bool brokenCoordinates) {
         }
     }
     // Two bodies whose sticks alternate in the list, and a third stick tying
-    // one back to a body made before them: they must run as one group.
+    // one back to the body made just before them: the three must run as one
+    // group. The bodies before it keep groups of their own, so that every
+    // lane, not only the first, meets the fixed points, degenerate sticks and
+    // broken coordinates.
+    Point& recent = w.VerletList.back();
     std::vector<Point*> q;
     for (int i = 0; i < 6; ++i) {
         q.push_back(&Point::Create(w, Real(n.next(0, 100)), Real(n.next(0, 100)), 5,
@@ -129,7 +133,7 @@ void BuildBodies(demo::World<S>& w, unsigned seed, bool brokenCoordinates) {
     Stick::Create(w, *q[3], *q[4], 10);
     Stick::Create(w, *q[1], *q[2], 10);
     Stick::Create(w, *q[4], *q[5], 10);
-    Stick::Create(w, *q[2], w.VerletList.front(), 10);
+    Stick::Create(w, *q[2], recent, 10);
     // Ends a few of the smallest floats apart: half of that difference must
     // round to float as a single-precision store would.
     Point& near1 = Point::Create(w, 0, 0, 5, 3, id + 1, 1, 0, 0, 1);
@@ -147,57 +151,71 @@ void BuildBodies(demo::World<S>& w, unsigned seed, bool brokenCoordinates) {
     }
 }
 
+// Where relaxing the odd bodies in lanes of this width first differs from
+// the list order, in the points or in the lines drawn; empty if nowhere.
+template <class S>
+std::string OddBodiesDifference(LaneWidth width, bool brokenCoordinates) {
+    fake::RecordingPlatform lanesGfx, orderGfx;
+    demo::World<S> lanes(lanesGfx), order(orderGfx);
+    lanes.relaxLanes = width;
+    order.relaxLanes = LaneWidth::Scalar;
+    BuildBodies(lanes, 7, brokenCoordinates);
+    BuildBodies(order, 7, brokenCoordinates);
+    for (int call = 0; call < 3; ++call) {
+        demo::UpdateConstraints(lanes);
+        demo::UpdateConstraints(order);
+        for (const std::string& d : {Difference(lanes.VerletList, order.VerletList), LinesDifference(lanesGfx, orderGfx)}) {
+            if (!d.empty()) return "after call " + std::to_string(call) + ": " + d;
+        }
+    }
+    return {};
+}
+
+// Whole frames of the program, boxes dropping into the pile, the mouse
+// pulling and the arrow keys kicking: the two relaxations side by side.
+template <class S>
+std::string FramesDifference(LaneWidth width) {
+    fake::RecordingPlatform lanesGfx, orderGfx;
+    lanesGfx.recording = orderGfx.recording = false;
+    demo::World<S> lanes(lanesGfx), order(orderGfx);
+    lanes.relaxLanes = width;
+    order.relaxLanes = LaneWidth::Scalar;
+    if (!demo::StartUp(lanes) || !demo::StartUp(order)) return "start-up failed";
+    for (int frame = 0; frame < 400; ++frame) {
+        for (fake::RecordingPlatform* g : {&lanesGfx, &orderGfx}) {
+            g->input.hits[platform::KeySpace] = frame % 3 == 0 ? 1 : 0;
+            g->input.mouseX = 50 + (frame * 7) % 700;
+            g->input.mouseY = 350 + (frame * 3) % 250;
+            g->input.leftDown = (frame / 40) % 3 == 1;
+            g->input.held.clear();
+            if ((frame / 25) % 4 == 1) g->input.held.insert(platform::KeyRight);
+        }
+        demo::Frame(lanes);
+        demo::Frame(order);
+        const std::string d = Difference(lanes.VerletList, order.VerletList);
+        if (!d.empty()) return "after frame " + std::to_string(frame) + ": " + d;
+    }
+    return {};
+}
+
 template <class S>
 class RelaxationLanes : public testing::Test {};
 using Programs = testing::Types<demo::Jointsim, demo::JointsimA, demo::JointsimB, demo::JointsimC>;
 TYPED_TEST_SUITE(RelaxationLanes, Programs);
 
+// Each width is checked and reported on its own: a fault may lie in one.
 TYPED_TEST(RelaxationLanes, EveryWidthGivesTheBitsAndLinesOfTheListOrder) {
-    for (const bool broken : {false, true}) {
-        for (const LaneWidth width : demo::LaneWidthsHere()) {
-            SCOPED_TRACE(testing::Message() << NameOf(width)
-                                            << (broken ? ", coordinates not finite" : ""));
-            fake::RecordingPlatform lanesGfx, orderGfx;
-            demo::World<TypeParam> lanes(lanesGfx), order(orderGfx);
-            lanes.relaxLanes = width;
-            order.relaxLanes = LaneWidth::Scalar;
-            BuildBodies(lanes, 7, broken);
-            BuildBodies(order, 7, broken);
-            for (int call = 0; call < 3; ++call) {
-                demo::UpdateConstraints(lanes);
-                demo::UpdateConstraints(order);
-                ASSERT_EQ(Difference(lanes.VerletList, order.VerletList), "") << "after call " << call;
-                ASSERT_EQ(LinesDifference(lanesGfx, orderGfx), "") << "after call " << call;
-            }
+    for (const LaneWidth width : demo::LaneWidthsHere()) {
+        for (const bool broken : {false, true}) {
+            EXPECT_EQ(OddBodiesDifference<TypeParam>(width, broken), "")
+                << NameOf(width) << (broken ? ", coordinates not finite" : "");
         }
     }
 }
 
-// Whole frames of the program, boxes dropping into the pile, the mouse
-// pulling and the arrow keys kicking: the two relaxations side by side.
 TYPED_TEST(RelaxationLanes, FramesComeOutTheSameAsWithTheListOrder) {
     for (const LaneWidth width : demo::LaneWidthsHere()) {
-        SCOPED_TRACE(NameOf(width));
-        fake::RecordingPlatform lanesGfx, orderGfx;
-        lanesGfx.recording = orderGfx.recording = false;
-        demo::World<TypeParam> lanes(lanesGfx), order(orderGfx);
-        lanes.relaxLanes = width;
-        order.relaxLanes = LaneWidth::Scalar;
-        ASSERT_TRUE(demo::StartUp(lanes));
-        ASSERT_TRUE(demo::StartUp(order));
-        for (int frame = 0; frame < 400; ++frame) {
-            for (fake::RecordingPlatform* g : {&lanesGfx, &orderGfx}) {
-                g->input.hits[platform::KeySpace] = frame % 3 == 0 ? 1 : 0;
-                g->input.mouseX = 50 + (frame * 7) % 700;
-                g->input.mouseY = 350 + (frame * 3) % 250;
-                g->input.leftDown = (frame / 40) % 3 == 1;
-                g->input.held.clear();
-                if ((frame / 25) % 4 == 1) g->input.held.insert(platform::KeyRight);
-            }
-            demo::Frame(lanes);
-            demo::Frame(order);
-            ASSERT_EQ(Difference(lanes.VerletList, order.VerletList), "") << "after frame " << frame;
-        }
+        EXPECT_EQ(FramesDifference<TypeParam>(width), "") << NameOf(width);
     }
 }
 
