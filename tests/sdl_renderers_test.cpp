@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -34,7 +35,7 @@ struct Pictures {
     Image spot;      // 9 by 9, a soft disc fading to transparent
 };
 
-std::string writePicture(const std::string& name, int width, int height,
+std::string writePicture(const std::string& dir, const std::string& name, int width, int height,
                          const std::function<std::vector<std::uint8_t>(int, int)>& pixel) {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < height; ++y) {
@@ -43,7 +44,7 @@ std::string writePicture(const std::string& name, int width, int height,
             rgba.insert(rgba.end(), p.begin(), p.end());
         }
     }
-    const std::string path = ::testing::TempDir() + "sdl_renderers_test_" + name + ".png";
+    const std::string path = dir + "/" + name + ".png";
     tools::writePngFile(path, tools::rgbaPicture(width, height, rgba));
     return path;
 }
@@ -56,18 +57,27 @@ protected:
         server_ = std::make_unique<acceptance::XServer>();
         setenv("DISPLAY", server_->display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        gradientPath_ = writePicture("gradient", 8, 6, [](int x, int y) {
+        // A folder of this process's own: ctest runs each test in a process
+        // of its own, side by side, and one rewriting a shared file while
+        // another loads it leaves the other a cut-off picture.
+        std::string dir = ::testing::TempDir() + "sdl_renderers_test-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr) << "no temporary folder for the pictures";
+        pictureDir_ = dir;
+        gradientPath_ = writePicture(pictureDir_, "gradient", 8, 6, [](int x, int y) {
             return std::vector<std::uint8_t>{std::uint8_t(40 + 30 * x), std::uint8_t(220 - 35 * y),
                                              std::uint8_t(60 + 20 * (x + y)), 255};
         });
-        spotPath_ = writePicture("spot", 9, 9, [](int x, int y) {
+        spotPath_ = writePicture(pictureDir_, "spot", 9, 9, [](int x, int y) {
             const int r2 = (x - 4) * (x - 4) + (y - 4) * (y - 4);
             return std::vector<std::uint8_t>{250, std::uint8_t(100 + 15 * x), 60,
                                              std::uint8_t(std::max(0, 255 - 16 * r2))};
         });
     }
 
-    static void TearDownTestSuite() { server_.reset(); }
+    static void TearDownTestSuite() {
+        server_.reset();
+        if (!pictureDir_.empty()) std::filesystem::remove_all(pictureDir_);
+    }
 
     // The scene drawn on black by a fresh platform whose window uses the
     // named renderer.
@@ -81,8 +91,11 @@ protected:
         SDL_GetRendererInfo(SDL_GetRenderer(platform.window()), &info);
         EXPECT_EQ(std::string(info.name), renderer) << "SDL would not draw with " << renderer << " here";
         platform.setAutoMidHandle(true);
-        const Pictures pictures{platform.loadImage(gradientPath_).value, platform.loadImage(spotPath_).value};
-        EXPECT_TRUE(pictures.gradient && pictures.spot) << "pictures not loaded";
+        const Result<Image> gradient = platform.loadImage(gradientPath_);
+        const Result<Image> spot = platform.loadImage(spotPath_);
+        EXPECT_TRUE(gradient.ok()) << "picture not loaded: " << gradient.error;
+        EXPECT_TRUE(spot.ok()) << "picture not loaded: " << spot.error;
+        const Pictures pictures{gradient.value, spot.value};
         platform.clear();
         scene(platform, pictures);
         return platform.readPixels();
@@ -122,11 +135,13 @@ protected:
     }
 
     static std::unique_ptr<acceptance::XServer> server_;
+    static std::string pictureDir_;
     static std::string gradientPath_;
     static std::string spotPath_;
 };
 
 std::unique_ptr<acceptance::XServer> SdlRenderersTest::server_;
+std::string SdlRenderersTest::pictureDir_;
 std::string SdlRenderersTest::gradientPath_;
 std::string SdlRenderersTest::spotPath_;
 
