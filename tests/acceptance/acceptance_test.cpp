@@ -132,6 +132,49 @@ Seen WaitForRestingBox(Program& p) {
     });
 }
 
+// Where to pull a box to, and the least clearance on the way there; -1
+// where no spot will do.
+struct WayOut {
+    int x = 0, y = 0;
+    double clearance = -1;
+};
+
+// Every white pixel farther from the box than its own sticks reach belongs
+// to something else: the triangle, the resting bodies' discs and sticks.
+// The spot is away from the box on a clear way out: the way clearest of
+// all, at the farthest reach that has one. Where there are resting bodies,
+// the spot must also lie nearer to the box's corners (at most 16 pixels
+// from its centre) than to any of their points, so that the point picked
+// nearest to the mouse is the box's; the triangle's points are fixed and
+// never picked.
+WayOut FindWayOut(const Screenshot& shot, const Blob& box, bool otherBodies) {
+    std::vector<std::pair<int, int>> obstacles;
+    for (int y = 100; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (White(shot.at(x, y)) && std::hypot(x - box.x, y - box.y) > 40) obstacles.emplace_back(x, y);
+        }
+    }
+    auto clearance = [&](double x, double y) {
+        double nearest = 1e9;
+        for (auto [ox, oy] : obstacles) nearest = std::min(nearest, std::hypot(ox - x, oy - y));
+        return nearest;
+    };
+    WayOut best;
+    for (const double reach : {70.0, 55.0, 45.0}) {
+        for (int angle = 0; angle < 360; angle += 15) {
+            const double dx = std::cos(angle * M_PI / 180), dy = std::sin(angle * M_PI / 180);
+            const int x = int(box.x + reach * dx), y = int(box.y + reach * dy);
+            if (x < 25 || x > 775 || y < 125 || y > 575) continue;
+            if (otherBodies && clearance(x, y) < reach + 16 + 5) continue;
+            double worst = 1e9;
+            for (double t = 0; t <= reach; t += 7) worst = std::min(worst, clearance(box.x + t * dx, box.y + t * dy));
+            if (worst > best.clearance) best = {x, y, worst};
+        }
+        if (best.clearance > 25) break;
+    }
+    return best;
+}
+
 class ProgramTest : public testing::TestWithParam<Expect> {
 protected:
     std::string path() const { return programDir() + "/" + GetParam().program; }
@@ -265,79 +308,54 @@ TEST_P(ProgramTest, SpaceDropsBoxesThatFloatInTheWater) {
 }
 
 TEST_P(ProgramTest, TheLeftButtonPullsTheNearestBox) {
-    auto p = start(path());
-    ASSERT_TRUE(p);
-    dropBoxes(*p, 1);
-    const Seen resting = WaitForRestingBox(*p);
-    ASSERT_TRUE(resting.seen) << "the box never came to rest; " << p->keepScreenshot("falling", resting.shot);
+    // Now and then the box comes to rest among the discs of a resting body,
+    // where no spot is both clear of them and nearer to the box than to
+    // their points, so no pull can be told there; a seeded program drops
+    // its box elsewhere on every start, so the test starts it again.
+    constexpr int Starts = 3;
+    std::unique_ptr<Program> p;
+    Blob before;
+    WayOut way;
+    std::string crowded;
+    for (int attempt = 1; attempt <= Starts && way.clearance <= 25; ++attempt) {
+        p.reset();
+        p = start(path());
+        ASSERT_TRUE(p);
+        dropBoxes(*p, 1);
+        const Seen resting = WaitForRestingBox(*p);
+        ASSERT_TRUE(resting.seen) << "the box never came to rest; " << p->keepScreenshot("falling", resting.shot);
 
-    // With the mouse on the box its line is short, and every white pixel
-    // farther than the box's own sticks reach belongs to something else:
-    // the triangle, the resting bodies' discs and sticks.
-    const Blob before = Find(resting.shot, Wood);
-    p->moveMouse(int(before.x), int(before.y));
-    const Seen onBox = WaitForScreen(*p, [&](const Screenshot& shot) {
-        for (int y = 0; y < shot.height; ++y) {
-            for (int x = 0; x < shot.width; ++x) {
-                // Still the line to the origin.
-                if (White(shot.at(x, y)) && x < 30 && y > 560) return false;
+        // With the mouse on the box its line is short, and every white pixel
+        // farther than the box's own sticks reach belongs to something else.
+        before = Find(resting.shot, Wood);
+        p->moveMouse(int(before.x), int(before.y));
+        const Seen onBox = WaitForScreen(*p, [&](const Screenshot& shot) {
+            for (int y = 0; y < shot.height; ++y) {
+                for (int x = 0; x < shot.width; ++x) {
+                    // Still the line to the origin.
+                    if (White(shot.at(x, y)) && x < 30 && y > 560) return false;
+                }
             }
-        }
-        return true;
-    });
-    const Screenshot& shot = onBox.shot;
-    std::vector<std::pair<int, int>> obstacles;
-    for (int y = 100; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            if (White(shot.at(x, y)) && std::hypot(x - before.x, y - before.y) > 40) {
-                obstacles.emplace_back(x, y);
-            }
+            return true;
+        });
+        way = FindWayOut(onBox.shot, before, GetParam().restingBodies);
+        if (way.clearance <= 25) {
+            crowded += " " + p->keepScreenshot("crowded-" + std::to_string(attempt), onBox.shot);
         }
     }
-    auto clearance = [&](double x, double y) {
-        double nearest = 1e9;
-        for (auto [ox, oy] : obstacles) nearest = std::min(nearest, std::hypot(ox - x, oy - y));
-        return nearest;
-    };
-    // A spot away from the box on a clear way out: the way clearest of all,
-    // at the farthest reach that has one. Where there are resting bodies,
-    // the spot must also lie nearer to the box's corners (at most 16 pixels
-    // from its centre) than to any of their points, so that the point
-    // picked nearest to the mouse is the box's; the triangle's points are
-    // fixed and never picked.
-    const bool otherBodies = GetParam().restingBodies;
-    int mx = 0, my = 0;
-    double best = -1;
-    for (const double reach : {70.0, 55.0, 45.0}) {
-        for (int angle = 0; angle < 360; angle += 15) {
-            const double dx = std::cos(angle * M_PI / 180), dy = std::sin(angle * M_PI / 180);
-            const int x = int(before.x + reach * dx), y = int(before.y + reach * dy);
-            if (x < 25 || x > 775 || y < 125 || y > 575) continue;
-            if (otherBodies && clearance(x, y) < reach + 16 + 5) continue;
-            double worst = 1e9;
-            for (double t = 0; t <= reach; t += 7) {
-                worst = std::min(worst, clearance(before.x + t * dx, before.y + t * dy));
-            }
-            if (worst > best) {
-                best = worst;
-                mx = x;
-                my = y;
-            }
-        }
-        if (best > 25) break;
-    }
-    ASSERT_GT(best, 25) << "no clear way out for the box; " << p->keepScreenshot("crowded", shot);
+    ASSERT_GT(way.clearance, 25) << "no clear way out for the box in " << Starts << " starts;" << crowded;
 
-    // The pull is an undamped spring, so the box swings past the mouse: the
-    // test watches for its nearest approach, however many frames that takes.
-    p->moveMouse(mx, my);
+    // Each frame the pull pushes the picked point towards the mouse, and the
+    // box swings past it: the test watches for its nearest approach, however
+    // many frames that takes.
+    p->moveMouse(way.x, way.y);
     p->mouseDown(1);
-    const double distanceBefore = std::hypot(before.x - mx, before.y - my);
+    const double distanceBefore = std::hypot(before.x - way.x, before.y - way.y);
     double nearest = distanceBefore;
     Blob closest = before;
     const Seen pulled = WaitForScreen(*p, [&](const Screenshot& s) {
         const Blob now = Find(s, Wood);
-        const double distance = std::hypot(now.x - mx, now.y - my);
+        const double distance = std::hypot(now.x - way.x, now.y - way.y);
         if (now.pixels > 0 && distance < nearest) {
             nearest = distance;
             closest = now;
@@ -346,7 +364,7 @@ TEST_P(ProgramTest, TheLeftButtonPullsTheNearestBox) {
     });
     p->mouseUp(1);
     EXPECT_TRUE(pulled.seen) << "box from (" << before.x << ", " << before.y << ") came no nearer than ("
-                             << closest.x << ", " << closest.y << ") to the mouse at (" << mx << ", " << my
+                             << closest.x << ", " << closest.y << ") to the mouse at (" << way.x << ", " << way.y
                              << "); " << p->keepScreenshot("after", pulled.shot);
 }
 
