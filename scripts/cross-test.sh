@@ -4,7 +4,8 @@
 # qemu-aarch64: a check of the build as an ARM user meets it, and of the
 # simulation's bits on a processor without the x86-64 vector code. Every
 # option the build relies on is given here, as in scripts/test.sh.
-# JOBS sets how many compilers and tests run at once (default: every core).
+# JOBS sets how many compilers and tests run at once (default: every core);
+# arguments go to ctest, e.g. `-L simulation` for the simulation's tests alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
@@ -26,4 +27,4 @@ echo "=== aarch64 tests under qemu-aarch64"
 # is started by the kernel, which runs an arm64 program only where
 # binfmt_misc hands it to qemu, and that is not set up here.
 ctest --test-dir build-aarch64 --output-on-failure --no-tests=error -j"$jobs" \
-  -LE '^acceptance$' -E '^test_main_test\.'
+  -LE '^acceptance$' -E '^test_main_test\.' "$@"
