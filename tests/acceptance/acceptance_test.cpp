@@ -316,7 +316,7 @@ TEST_P(ProgramTest, TheLeftButtonPullsTheNearestBox) {
     std::unique_ptr<Program> p;
     Blob before;
     WayOut way;
-    std::string crowded;
+    Screenshot shot;  // the last one searched for a way out
     for (int attempt = 1; attempt <= Starts && way.clearance <= 25; ++attempt) {
         p.reset();
         p = start(path());
@@ -329,21 +329,20 @@ TEST_P(ProgramTest, TheLeftButtonPullsTheNearestBox) {
         // farther than the box's own sticks reach belongs to something else.
         before = Find(resting.shot, Wood);
         p->moveMouse(int(before.x), int(before.y));
-        const Seen onBox = WaitForScreen(*p, [&](const Screenshot& shot) {
-            for (int y = 0; y < shot.height; ++y) {
-                for (int x = 0; x < shot.width; ++x) {
+        const Seen onBox = WaitForScreen(*p, [&](const Screenshot& s) {
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
                     // Still the line to the origin.
-                    if (White(shot.at(x, y)) && x < 30 && y > 560) return false;
+                    if (White(s.at(x, y)) && x < 30 && y > 560) return false;
                 }
             }
             return true;
         });
-        way = FindWayOut(onBox.shot, before, GetParam().restingBodies);
-        if (way.clearance <= 25) {
-            crowded += " " + p->keepScreenshot("crowded-" + std::to_string(attempt), onBox.shot);
-        }
+        shot = onBox.shot;
+        way = FindWayOut(shot, before, GetParam().restingBodies);
     }
-    ASSERT_GT(way.clearance, 25) << "no clear way out for the box in " << Starts << " starts;" << crowded;
+    ASSERT_GT(way.clearance, 25) << "no clear way out for the box in " << Starts << " starts; the last: "
+                                 << p->keepScreenshot("crowded", shot);
 
     // Each frame the pull pushes the picked point towards the mouse, and the
     // box swings past it: the test watches for its nearest approach, however
