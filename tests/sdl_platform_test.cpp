@@ -133,11 +133,25 @@ private:
     std::thread thread_;
 };
 
-// An 8-bit RGBA PNG in the test's temporary directory.
+// A temporary folder of this process's own, removed when it ends: a run of
+// the same test from another build folder may be writing pictures of the
+// same names meanwhile, and a file rewritten while it is loaded is cut off.
+struct PictureDir {
+    std::string path = ::testing::TempDir() + "sdl_platform_test-XXXXXX";
+    PictureDir() {
+        if (!mkdtemp(path.data())) path = ::testing::TempDir();
+    }
+    ~PictureDir() {
+        if (path != ::testing::TempDir()) std::filesystem::remove_all(path);
+    }
+};
+
+// An 8-bit RGBA PNG in the process's temporary folder.
 std::string writePicture(const std::string& name, int width, int height, const std::vector<Rgba>& pixels) {
+    static const PictureDir dir;
     std::vector<std::uint8_t> rgba;
     for (const Rgba& pixel : pixels) rgba.insert(rgba.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
-    const std::string path = ::testing::TempDir() + "sdl_platform_test_" + name + ".png";
+    const std::string path = dir.path + "/" + name + ".png";
     tools::writePngFile(path, tools::rgbaPicture(width, height, rgba));
     return path;
 }
