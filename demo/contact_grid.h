@@ -205,7 +205,9 @@ private:
         for (std::size_t i = 0; i < Tested; ++i) {
             const double dx = double(b.x[at + i]) - r.x;
             const double dy = double(b.y[at + i]) - r.y;
-            const bool in = dx * dx + dy * dy <= r.reach2 && b.id[at + i] != r.id;
+            // Both tests taken, without a branch between: which entries pass
+            // follows no pattern a branch could learn.
+            const bool in = (dx * dx + dy * dy <= r.reach2) & (b.id[at + i] != r.id);
             bits |= unsigned(in) << i;
         }
         return bits;
