@@ -5,7 +5,7 @@
 # /usr/lib/aarch64-linux-gnu, so there is no separate sysroot: the library
 # architecture is what every library and package search looks under, and what
 # keeps the x86-64 copies in /usr/lib/x86_64-linux-gnu out.
-#   cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake \
+#   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 #         -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64
 # The emulator is needed once the tests are built, since test discovery runs
 # each test program to list its tests. It needs no -L: the arm64 loader and C
