@@ -25,20 +25,11 @@ namespace demo {
 // reproduce.
 enum class LaneWidth { Scalar, Portable, Sse2, Avx2, Avx512 };
 
-// Doubles a vector register of the width holds.
-constexpr std::size_t LaneCount(LaneWidth width) {
-    switch (width) {
-        case LaneWidth::Scalar: return 1;
-        case LaneWidth::Portable: return 2;
-        case LaneWidth::Sse2: return 2;
-        case LaneWidth::Avx2: return 4;
-        case LaneWidth::Avx512: return 8;
-    }
-    return 1;
-}
-
+// The vectors of a width of N doubles. Each width's own instructions derive
+// from it.
 template <std::size_t N>
 struct Lanes {
+    static constexpr std::size_t Count = N;
     typedef double D __attribute__((vector_size(N * 8)));
     typedef std::int64_t M __attribute__((vector_size(N * 8)));  // all ones where true
 };

@@ -12,10 +12,7 @@
 
 namespace demo {
 
-struct PortableLanes {
-    static constexpr std::size_t Count = 2;
-    using D = Lanes<Count>::D;
-    using M = Lanes<Count>::M;
+struct PortableLanes : Lanes<2> {
     typedef float F __attribute__((vector_size(Count * 4)));
     static void sqrt(D& v) {
         for (std::size_t i = 0; i < Count; ++i) v[i] = std::sqrt(v[i]);

@@ -138,9 +138,15 @@ template <class S, class L>
 
 template <class S, class L>
 [[gnu::always_inline]] inline void RelaxBatches(World<S>& w) {
+    // Laid out again when sticks were added or the width changed; widths of
+    // one lane count share a layout.
+    const std::size_t laneCount = RegistersABatch * L::Count;
+    if (w.stickBatches.sticks != w.ConstraintList.size() || w.stickBatches.lanes != laneCount) {
+        w.stickBatches.arrange(w.stickGroups, w.ConstraintList, w.stickWeights, laneCount);
+    }
     LaneScratch& lanes = w.laneScratch;
     for (const StickBatch<typename S::Real>& b : w.stickBatches.shapes) {
-        const std::size_t size = std::size_t(b.points) * RegistersABatch * L::Count;
+        const std::size_t size = std::size_t(b.points) * laneCount;
         lanes.x.resize(size);
         lanes.y.resize(size);
         lanes.moves.resize(size);
@@ -161,10 +167,6 @@ template <class S>
 template <class S>
 void RelaxInLanes(World<S>& w, LaneWidth width) {
     w.stickGroups.update(w.ConstraintList);
-    const std::size_t lanes = RegistersABatch * LaneCount(width);
-    if (w.stickBatches.sticks != w.ConstraintList.size() || w.stickBatches.lanes != lanes) {
-        w.stickBatches.arrange(w.stickGroups, w.ConstraintList, w.stickWeights, lanes);
-    }
     if constexpr (S::drawSticks) w.stickLines.resize(std::size_t(S::relaxPasses) * w.ConstraintList.size());
     switch (width) {
 #if JOINTSIM_X86_64

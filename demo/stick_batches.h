@@ -56,6 +56,9 @@ struct StickBatches {
     std::size_t sticks = 0;  // sticks laid out
     std::size_t lanes = 0;   // groups a batch
 
+    // Called from the relaxation only when sticks were added: not inlined,
+    // so the vector code around it stays as small as it was.
+    [[gnu::noinline]]
     void arrange(const StickGroups<Real>& groups, const std::deque<Constraint<Real>>& list,
                  const std::vector<StickWeights>& weights, std::size_t laneCount) {
         shapes.clear();

@@ -14,10 +14,7 @@
 
 namespace demo {
 
-struct Sse2Lanes {
-    static constexpr std::size_t Count = 2;
-    using D = Lanes<Count>::D;
-    using M = Lanes<Count>::M;
+struct Sse2Lanes : Lanes<2> {
     static void sqrt(D& v) { v = _mm_sqrt_pd(v); }
     static void roundToFloat(D& v) { v = _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
     static void zeroOrNaN(const D& v, M& m) {
@@ -25,10 +22,7 @@ struct Sse2Lanes {
     }
 };
 
-struct Avx2Lanes {
-    static constexpr std::size_t Count = 4;
-    using D = Lanes<Count>::D;
-    using M = Lanes<Count>::M;
+struct Avx2Lanes : Lanes<4> {
     [[gnu::target("avx2")]] static void sqrt(D& v) { v = _mm256_sqrt_pd(v); }
     [[gnu::target("avx2")]] static void roundToFloat(D& v) { v = _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
     [[gnu::target("avx2")]] static void zeroOrNaN(const D& v, M& m) {
@@ -37,10 +31,7 @@ struct Avx2Lanes {
     }
 };
 
-struct Avx512Lanes {
-    static constexpr std::size_t Count = 8;
-    using D = Lanes<Count>::D;
-    using M = Lanes<Count>::M;
+struct Avx512Lanes : Lanes<8> {
     [[gnu::target("avx512f")]] static void sqrt(D& v) { v = _mm512_mask_sqrt_pd(v, 0xFF, v); }
     // The masked forms name every lane's source: the plain ones trip g++'s
     // uninitialised-value warning inside its own header.
